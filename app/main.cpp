@@ -1,0 +1,17 @@
+#include "app/vezizovazi.h"
+#include "components/PCSpk.h"
+#include "platform/Application.h"
+#include "platform/audio/SoundSystem.h"
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    TApplication::setTitle(QStringLiteral("Zelvane"));
+
+    SoundSystem sound;
+    const FormEnvironment environment { systemTickSource(), sound.speakerPorts(),
+                                        applicationMessagePump(), [&sound] { sound.MessageBeep(); } };
+    TForm1 form(environment);
+    form.show();
+    return TApplication::exec();
+}

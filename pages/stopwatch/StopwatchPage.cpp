@@ -1,0 +1,164 @@
+// The Stopwatch page: its controls and handlers. The arithmetic is in StopwatchRules.
+#include "app/vezizovazi.h"
+#include "common/TimeText.h"
+#include "platform/ErrorBoundary.h"
+#include "platform/MouseDownButton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+const QString kZeroTime = QStringLiteral("00:00:00:00");
+
+QLabel* makeLabel(QWidget* page, const QString& caption, QRect geometry)
+{
+    // Right-aligned labels keep their right edge and grow to the left where the font needs it.
+    auto* label = new QLabel(caption, page);
+    const int width = std::max(geometry.width(), label->fontMetrics().horizontalAdvance(caption));
+    label->setGeometry(geometry.right() + 1 - width, geometry.top(), width, geometry.height());
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+/// A read-only display edit. One with a hint shows the arrow cursor and is skipped by Tab.
+QLineEdit* makeDisplay(QWidget* page, const QString& text, int left, int top,
+                       const QString& accessibleName, const QString& hint = QString())
+{
+    auto* edit = new QLineEdit(text, page);
+    edit->setGeometry(left, top, 65, 21);
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    edit->setPalette(palette);
+    edit->setAccessibleName(accessibleName);
+    if (!hint.isEmpty()) {
+        edit->setToolTip(hint);
+        edit->setCursor(Qt::ArrowCursor);
+        edit->setFocusPolicy(Qt::ClickFocus);
+    }
+    return edit;
+}
+
+template<typename Button>
+Button* makeButton(QWidget* page, const QString& caption, QRect geometry,
+                   const QString& hint = QString())
+{
+    auto* button = new Button(caption, page);
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    button->setToolTip(hint);
+    return button;
+}
+
+} // namespace
+
+void TForm1::CreateStopwatchPage()
+{
+    QWidget* page = TabSheet4;
+    LabelCurrentTime = makeLabel(page, QStringLiteral("Stopwatch Time:"), { 10, 13, 80, 13 });
+    LabelCurrentLap = makeLabel(page, QStringLiteral("Current Lap:"), { 8, 39, 82, 13 });
+    LabelLapNum = makeLabel(page, QStringLiteral("Completed laps:"), { 8, 65, 82, 13 });
+    LabelTotLapTime = makeLabel(page, QStringLiteral("Total lap Time:"), { 20, 91, 70, 13 });
+    LabelLapLast = makeLabel(page, QStringLiteral("Last lap time:"), { 8, 117, 82, 13 });
+    LabelLapAvg = makeLabel(page, QStringLiteral("Average lap time:"), { 8, 143, 82, 13 });
+
+    // The live edit and its frozen twin lie on top of each other; one of each pair shows.
+    CurrentTime = makeDisplay(page, kZeroTime, 120, 10, QStringLiteral("Stopwatch Time"));
+    CurrentFreeze = makeDisplay(page, kZeroTime, 120, 10, QStringLiteral("Stopwatch Time"),
+                                QStringLiteral("Total elapsed time"));
+    CurrentLap = makeDisplay(page, kZeroTime, 120, 36, QStringLiteral("Current Lap"));
+    CurrentLapFreeze = makeDisplay(page, kZeroTime, 120, 36, QStringLiteral("Current Lap"),
+                                   QStringLiteral("Time elapsed for the current lap"));
+    LapNumber = makeDisplay(page, QStringLiteral("0"), 120, 62, QStringLiteral("Completed laps"),
+                            QStringLiteral("Number of completed laps"));
+    LapFreeze = makeDisplay(page, kZeroTime, 120, 88, QStringLiteral("Total lap Time"),
+                            QStringLiteral("Total elapsed time for the completed laps"));
+    LapLast = makeDisplay(page, kZeroTime, 120, 114, QStringLiteral("Last lap time"),
+                          QStringLiteral("Time taken for the last lap"));
+    LapAvg = makeDisplay(page, kZeroTime, 120, 140, QStringLiteral("Average lap time"),
+                         QStringLiteral("Average time for the completed laps"));
+    CurrentTime->hide();
+    CurrentLap->hide();
+
+    SWLog = makeButton<QPushButton>(page, QStringLiteral("Log"), { 200, 10, 41, 35 });
+    SWSmall = makeButton<QPushButton>(page, QStringLiteral("Small"), { 248, 10, 41, 35 });
+    SWReset = makeButton<QPushButton>(page, QStringLiteral("Reset"), { 200, 49, 89, 35 },
+                                      QStringLiteral("Stop the stopwatch and reset all settings"));
+    SWLap = makeButton<MouseDownButton>(page, QStringLiteral("Lap"), { 200, 88, 89, 35 },
+                                        QStringLiteral("Count a lap"));
+    SWStart = makeButton<MouseDownButton>(page, QStringLiteral("Start"), { 200, 127, 89, 35 },
+                                          QStringLiteral("Start/stop the stopwatch"));
+    SWLap->setEnabled(false);
+
+    connect(SWStart, &MouseDownButton::mouseDown, this, Guarded(this, &TForm1::SWStartMouseDown));
+    connect(SWLap, &MouseDownButton::mouseDown, this, Guarded(this, &TForm1::SWLapMouseDown));
+    connect(SWReset, &QPushButton::clicked, this, Guarded(this, &TForm1::SWResetClick));
+}
+
+void TForm1::SWStartMouseDown()
+{
+    const std::int32_t now = m_ticks.tickCount();
+    if (SWStart->text() == QStringLiteral("Start")) {
+        StopwatchStart(Stopwatch, now);
+        SWLap->setEnabled(true);
+        SWStart->setText(QStringLiteral("Stop"));
+        SWTimer->start();
+        CurrentFreeze->hide();
+        CurrentTime->show();
+        CurrentLapFreeze->hide();
+        CurrentLap->show();
+        return;
+    }
+    const StopwatchReading frozen = StopwatchStop(Stopwatch, now);
+    SWTimer->stop();
+    SWLap->setEnabled(false);
+    SWStart->setText(QStringLiteral("Start"));
+    CurrentFreeze->setText(MillisecondsToText(frozen.elapsed));
+    CurrentLapFreeze->setText(MillisecondsToText(frozen.lap));
+    CurrentTime->hide();
+    CurrentFreeze->show();
+    CurrentLap->hide();
+    CurrentLapFreeze->show();
+}
+
+void TForm1::SWTimerTimer()
+{
+    // A tick delivered after Stop or Reset changes nothing.
+    if (!SWTimer->isActive())
+        return;
+    const StopwatchReading live = StopwatchRefresh(Stopwatch, m_ticks.tickCount());
+    CurrentTime->setText(MillisecondsToText(live.elapsed));
+    CurrentLap->setText(MillisecondsToText(live.lap));
+}
+
+void TForm1::SWLapMouseDown()
+{
+    const LapReading lap = StopwatchLap(Stopwatch, m_ticks.tickCount());
+    LapFreeze->setText(MillisecondsToText(lap.total));
+    LapNumber->setText(QString::number(lap.count));
+    LapLast->setText(MillisecondsToText(lap.last));
+    LapAvg->setText(MillisecondsToText(lap.average));
+    if (LapLog.rowCount() < lap.count + 1)
+        LapLog.setRowCount(lap.count + 1);
+    LapLog.setCell(0, lap.count, LapNumber->text());
+    LapLog.setCell(1, lap.count, LapFreeze->text());
+    LapLog.setCell(2, lap.count, LapLast->text());
+    LapLog.setCell(3, lap.count, LapAvg->text());
+}
+
+void TForm1::SWResetClick()
+{
+    SWTimer->stop();
+    SWStart->setText(QStringLiteral("Start"));
+    SWLap->setEnabled(false);
+    StopwatchReset(Stopwatch);
+    for (QLineEdit* edit :
+         { CurrentTime, LapFreeze, LapLast, LapNumber, LapAvg, CurrentFreeze, CurrentLap,
+           CurrentLapFreeze })
+        edit->setText(edit == LapNumber ? QStringLiteral("0") : kZeroTime);
+    LapLog.clearLaps();
+}

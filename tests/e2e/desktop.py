@@ -1,0 +1,233 @@
+"""A private desktop for end-to-end tests of the real zelvane binary.
+
+Desktop() starts a private D-Bus session bus, an Xvfb server on a free display and the openbox
+window manager, each ended by its PID on close. Use it as a context manager:
+
+    with Desktop() as desk:
+        app = desk.launch(binary)
+        wid = app.wait_window()
+        title = desk.title(wid)
+
+Every helper here runs an X11 command-line tool (xprop, xwininfo, xdotool) against that display.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+
+class Desktop:
+    def __init__(self, width=1280, height=1024, window_manager=True, extra_env=None):
+        self.width = width
+        self.height = height
+        self.window_manager = window_manager
+        self.extra_env = dict(extra_env or {})
+        self.processes = []
+        self.tmp = None
+        self.env = None
+
+    # -- life cycle -------------------------------------------------------------------------
+    def __enter__(self):
+        self.tmp = tempfile.mkdtemp(prefix="zelvane-desktop-")
+        env = dict(os.environ)
+        env.update(HOME=self.tmp, XDG_RUNTIME_DIR=os.path.join(self.tmp, "run"),
+                   XDG_CONFIG_HOME=os.path.join(self.tmp, "config"))
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        env.pop("QT_QPA_PLATFORM", None)
+        env.pop("PULSE_SERVER", None)
+        self.env = env
+        try:
+            self._start_dbus()
+            self._start_xvfb()
+            if self.window_manager:
+                self._start(["openbox"], wait_for=self._window_manager_ready)
+        except Exception:
+            self.close()
+            raise
+        self.env.update(self.extra_env)
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        for proc in reversed(self.processes):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        self.processes = []
+        if self.tmp:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+            self.tmp = None
+
+    def _start(self, argv, wait_for=None, timeout=10.0, **kwargs):
+        proc = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, **kwargs)
+        self.processes.append(proc)
+        if wait_for is not None:
+            deadline = time.monotonic() + timeout
+            while not wait_for():
+                if proc.poll() is not None:
+                    raise RuntimeError(f"{argv[0]} ended early with {proc.returncode}")
+                if time.monotonic() > deadline:
+                    raise RuntimeError(f"{argv[0]} did not come up in {timeout} s")
+                time.sleep(0.05)
+        return proc
+
+    def _start_dbus(self):
+        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                              "--print-pid=1"], env=self.env, capture_output=True, text=True,
+                             check=True).stdout.split()
+        address, pid = out[0], int(out[1])
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.processes.append(_ForkedProcess(pid))
+
+    def _start_xvfb(self):
+        for number in range(90, 190):
+            if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                    not os.path.exists(f"/tmp/.X{number}-lock"):
+                break
+        else:
+            raise RuntimeError("no free X display number")
+        self.env["DISPLAY"] = f":{number}"
+        self._start(["Xvfb", f":{number}", "-screen", "0", f"{self.width}x{self.height}x24",
+                     "-nolisten", "tcp"], wait_for=self._x_ready)
+
+    def _x_ready(self):
+        return subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0
+
+    def _window_manager_ready(self):
+        out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+        return "window id" in out
+
+    # -- tools -------------------------------------------------------------------------------
+    def run(self, argv, check=True):
+        result = subprocess.run(argv, env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{' '.join(argv)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def launch(self, binary, cwd=None, env=None):
+        full_env = dict(self.env)
+        full_env.update(env or {})
+        proc = subprocess.Popen([binary], env=full_env, cwd=cwd or self.tmp,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.processes.append(proc)
+        return App(self, proc)
+
+    def title(self, wid):
+        out = self.run(["xprop", "-id", str(wid), "_NET_WM_NAME"], check=False)
+        match = re.search(r'= "(.*)"$', out.strip())
+        return match.group(1).encode("latin-1", "backslashreplace").decode(
+            "unicode_escape").encode("latin-1").decode("utf-8") if match else None
+
+    def geometry(self, wid):
+        """Client area of a window: (x, y, width, height) in root coordinates."""
+        out = self.run(["xwininfo", "-id", str(wid)])
+        values = {}
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            values[key] = int(re.search(re.escape(key) + r":\s+(-?\d+)", out).group(1))
+        return (values["Absolute upper-left X"], values["Absolute upper-left Y"],
+                values["Width"], values["Height"])
+
+    def frame_extents(self, wid):
+        out = self.run(["xprop", "-id", str(wid), "_NET_FRAME_EXTENTS"], check=False)
+        numbers = re.findall(r"\d+", out.split("=")[-1]) if "=" in out else []
+        return tuple(int(n) for n in numbers) if len(numbers) == 4 else (0, 0, 0, 0)
+
+    def screenshot(self, path):
+        self.run(["import", "-window", "root", path])
+
+    def xdotool(self, *args):
+        return self.run(["xdotool", *[str(a) for a in args]])
+
+
+class App:
+    """The running program under test."""
+
+    def __init__(self, desktop, proc):
+        self.desktop = desktop
+        self.proc = proc
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def windows(self):
+        out = self.desktop.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)],
+                               check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, timeout=10.0, title_prefix=None):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                raise RuntimeError(f"zelvane ended with {self.proc.returncode}: "
+                                   f"{self.proc.stdout.read()}")
+            for wid in self.windows():
+                title = self.desktop.title(wid)
+                if title is not None and (title_prefix is None or title.startswith(title_prefix)):
+                    return wid
+            time.sleep(0.05)
+        raise RuntimeError("no window of zelvane appeared")
+
+    def wait_title(self, wid, predicate, timeout=5.0):
+        """Polls the window title until predicate(title) holds; returns the last title seen."""
+        deadline = time.monotonic() + timeout
+        title = None
+        while time.monotonic() < deadline:
+            title = self.desktop.title(wid)
+            if title is not None and predicate(title):
+                return title
+            time.sleep(0.05)
+        return title
+
+    def close(self, timeout=5.0):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class _ForkedProcess:
+    """A daemon that forked itself away, ended by its PID."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def poll(self):
+        try:
+            os.kill(self.pid, 0)
+            return None
+        except ProcessLookupError:
+            return 0
+
+    def terminate(self):
+        try:
+            os.kill(self.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+
+    def kill(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+    def wait(self, timeout=None):
+        deadline = time.monotonic() + (timeout or 5)
+        while self.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.02)
+        if self.poll() is None:
+            raise subprocess.TimeoutExpired("dbus-daemon", timeout)

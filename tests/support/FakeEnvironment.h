@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/vezizovazi.h"
+#include "components/PCSpk.h"
+#include "tests/support/FakeTickSource.h"
+
+#include <QCoreApplication>
+#include <utility>
+#include <vector>
+
+/// Speaker ports that record every access and keep port 0x61 as written.
+class RecordingPorts final : public SpeakerPorts
+{
+public:
+    struct Access
+    {
+        bool write;
+        std::uint16_t port;
+        std::uint8_t value;
+    };
+
+    std::uint8_t read(std::uint16_t port) override
+    {
+        const std::uint8_t value = port == 0x61 ? m_port61 : 0;
+        accesses.push_back({ false, port, value });
+        return value;
+    }
+    void write(std::uint16_t port, std::uint8_t value) override
+    {
+        if (port == 0x61)
+            m_port61 = value;
+        accesses.push_back({ true, port, value });
+    }
+
+    std::vector<Access> accesses;
+
+private:
+    std::uint8_t m_port61 = 0;
+};
+
+/// A message pump that runs the real event queue without waiting.
+class ImmediatePump final : public MessagePump
+{
+public:
+    void processMessages(std::int32_t) override { QCoreApplication::processEvents(); }
+};
+
+/// Everything a TForm1 needs, faked: the tick source, the speaker ports and the beep.
+struct FakeEnvironment
+{
+    FakeTickSource ticks;
+    RecordingPorts ports;
+    ImmediatePump pump;
+    int beeps = 0;
+
+    FormEnvironment environment()
+    {
+        return { ticks, ports, pump, [this] {
+                    ++beeps;
+                } };
+    }
+};
