@@ -1,5 +1,6 @@
 #include "app/vezizovazi.h"
 
+#include "app/SoundAlarm.h"
 #include "common/DateTimeText.h"
 #include "components/PCSpk.h"
 #include "components/ThdTimer.h"
@@ -25,10 +26,9 @@ constexpr int kDefaultLeft = 186;
 
 TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                  | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                  | Qt::WindowCloseButtonHint)
-    , m_ticks(environment.ticks)
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_ticks(environment.ticks)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -38,7 +38,7 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     // would clip the labels and the time displays.
     QFont font = this->font();
     font.setFamilies({ QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                       QStringLiteral("Nimbus Sans") });
+        QStringLiteral("Nimbus Sans") });
     font.setPixelSize(11);
     setFont(font);
 
@@ -59,12 +59,13 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     // first sleep and the first start ticks one full interval later.
     TimerTimer = new TThreadedTimer(this);
     TimerTimer->setEnabled(false);
+    TimerTimer->setOnTimer([this](QObject*) { RunHandler([this] { TimerTimerTimer(); }); });
     TimerTimer->setThreadPriority(TThreadPriority::tpNormal);
     TGenTimer = new TThreadedTimer(this);
     TGenTimer->setEnabled(false);
     TGenTimer->setThreadPriority(TThreadPriority::tpNormal);
-    Speaker = new TPCSpeaker(this, environment.speakerPorts, environment.ticks,
-                             environment.messagePump);
+    Speaker = new TPCSpeaker(
+        this, environment.speakerPorts, environment.ticks, environment.messagePump);
 
     SWTimer = new QTimer(this);
     SWTimer->setInterval(85);
@@ -95,11 +96,12 @@ TForm1::~TForm1()
 
 void TForm1::FormCreate()
 {
-    // The window position; the settings file supplies stored values.
+    // The settings file supplies the stored position and page values; until then the defaults.
     move(kDefaultLeft, kDefaultTop);
+    LoadTimerPage(TimerPageValues {});
 }
 
-void TForm1::FormClose() {}
+void TForm1::FormClose() { }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
@@ -141,11 +143,16 @@ void TForm1::TimerTitleTimer()
 
 // Compact mode and the lap log window have no state of their own yet: the stopwatch page is
 // always full size and the log never shows.
-void TForm1::RestoreNormalSize() {}
+void TForm1::RestoreNormalSize() { }
 
 bool TForm1::LapLogVisible() const
 {
     return false;
 }
 
-void TForm1::CloseLapLog() {}
+void TForm1::CloseLapLog() { }
+
+void SoundAlarm()
+{
+    SoundAlarm(*Form1->Speaker);
+}

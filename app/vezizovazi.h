@@ -34,6 +34,19 @@ struct FormEnvironment
     std::function<void()> messageBeep;
 };
 
+/// The Timer page's stored set-up, as it is loaded when the main window is created.
+struct TimerPageValues
+{
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    bool runOnce = true;
+    bool repeat = false;
+    bool runXTimes = false;
+    int times = 0;
+    bool showAlarm = true;
+};
+
 /// The main window: owner of every control, every non-visual component and every piece of page
 /// state. Each page's controls and handlers are defined in that page's folder. GUI thread only.
 class TForm1 : public QWidget
@@ -61,7 +74,24 @@ public:
     TPCSpeaker* Speaker = nullptr;
 
     // Timer page
+    SpinEdit* SpinEdit4 = nullptr;
+    SpinEdit* SpinEdit1 = nullptr;
+    SpinEdit* SpinEdit3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton* RadioButtonRunOnce = nullptr;
+    QRadioButton* RadioButtonRepeat = nullptr;
+    QRadioButton* RadioButtonrunxtimes = nullptr;
+    SpinEdit* SpinEdit2 = nullptr;
+    QLabel* Label3 = nullptr;
     QLineEdit* Edit1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* ButtonTimerStart = nullptr;
+    QLabel* LabelTimes = nullptr;
+    QLabel* LabelUp = nullptr;
 
     // Stopwatch page
     QLabel* LabelCurrentTime = nullptr;
@@ -97,10 +127,19 @@ public:
     void FormCreate();
     void FormClose();
     void TimerTitleTimer();
+    void SpinEdit3Change();
+    void SpinEdit2Click();
+    void ButtonTimerStartClick();
+    void Button2Click();
+    void TimerTimerTimer();
     void SWStartMouseDown();
     void SWLapMouseDown();
     void SWResetClick();
     void SWTimerTimer();
+
+    /// Loads the Timer page's fields and switches in the order of creation, running their
+    /// change handlers: the enabling rule, and "Run" checked by a run count other than 1.
+    void LoadTimerPage(const TimerPageValues& values);
 
     /// Compact stopwatch mode and the lap log window take part in the alerts.
     void RestoreNormalSize();

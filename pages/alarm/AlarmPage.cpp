@@ -1,4 +1,4 @@
 // The Alarm page: its controls and handlers.
 #include "app/vezizovazi.h"
 
-void TForm1::CreateAlarmPage() {}
+void TForm1::CreateAlarmPage() { }

@@ -26,7 +26,7 @@ QLabel* makeLabel(QWidget* page, const QString& caption, QRect geometry)
 
 /// A read-only display edit. One with a hint shows the arrow cursor and is skipped by Tab.
 QLineEdit* makeDisplay(QWidget* page, const QString& text, int left, int top,
-                       const QString& accessibleName, const QString& hint = QString())
+    const QString& accessibleName, const QString& hint = QString())
 {
     auto* edit = new QLineEdit(text, page);
     edit->setGeometry(left, top, 65, 21);
@@ -44,8 +44,8 @@ QLineEdit* makeDisplay(QWidget* page, const QString& text, int left, int top,
 }
 
 template<typename Button>
-Button* makeButton(QWidget* page, const QString& caption, QRect geometry,
-                   const QString& hint = QString())
+Button* makeButton(
+    QWidget* page, const QString& caption, QRect geometry, const QString& hint = QString())
 {
     auto* button = new Button(caption, page);
     button->setGeometry(geometry);
@@ -69,29 +69,29 @@ void TForm1::CreateStopwatchPage()
     // The live edit and its frozen twin lie on top of each other; one of each pair shows.
     CurrentTime = makeDisplay(page, kZeroTime, 120, 10, QStringLiteral("Stopwatch Time"));
     CurrentFreeze = makeDisplay(page, kZeroTime, 120, 10, QStringLiteral("Stopwatch Time"),
-                                QStringLiteral("Total elapsed time"));
+        QStringLiteral("Total elapsed time"));
     CurrentLap = makeDisplay(page, kZeroTime, 120, 36, QStringLiteral("Current Lap"));
     CurrentLapFreeze = makeDisplay(page, kZeroTime, 120, 36, QStringLiteral("Current Lap"),
-                                   QStringLiteral("Time elapsed for the current lap"));
+        QStringLiteral("Time elapsed for the current lap"));
     LapNumber = makeDisplay(page, QStringLiteral("0"), 120, 62, QStringLiteral("Completed laps"),
-                            QStringLiteral("Number of completed laps"));
+        QStringLiteral("Number of completed laps"));
     LapFreeze = makeDisplay(page, kZeroTime, 120, 88, QStringLiteral("Total lap Time"),
-                            QStringLiteral("Total elapsed time for the completed laps"));
+        QStringLiteral("Total elapsed time for the completed laps"));
     LapLast = makeDisplay(page, kZeroTime, 120, 114, QStringLiteral("Last lap time"),
-                          QStringLiteral("Time taken for the last lap"));
+        QStringLiteral("Time taken for the last lap"));
     LapAvg = makeDisplay(page, kZeroTime, 120, 140, QStringLiteral("Average lap time"),
-                         QStringLiteral("Average time for the completed laps"));
+        QStringLiteral("Average time for the completed laps"));
     CurrentTime->hide();
     CurrentLap->hide();
 
     SWLog = makeButton<QPushButton>(page, QStringLiteral("Log"), { 200, 10, 41, 35 });
     SWSmall = makeButton<QPushButton>(page, QStringLiteral("Small"), { 248, 10, 41, 35 });
     SWReset = makeButton<QPushButton>(page, QStringLiteral("Reset"), { 200, 49, 89, 35 },
-                                      QStringLiteral("Stop the stopwatch and reset all settings"));
-    SWLap = makeButton<MouseDownButton>(page, QStringLiteral("Lap"), { 200, 88, 89, 35 },
-                                        QStringLiteral("Count a lap"));
+        QStringLiteral("Stop the stopwatch and reset all settings"));
+    SWLap = makeButton<MouseDownButton>(
+        page, QStringLiteral("Lap"), { 200, 88, 89, 35 }, QStringLiteral("Count a lap"));
     SWStart = makeButton<MouseDownButton>(page, QStringLiteral("Start"), { 200, 127, 89, 35 },
-                                          QStringLiteral("Start/stop the stopwatch"));
+        QStringLiteral("Start/stop the stopwatch"));
     SWLap->setEnabled(false);
 
     connect(SWStart, &MouseDownButton::mouseDown, this, Guarded(this, &TForm1::SWStartMouseDown));
@@ -156,9 +156,8 @@ void TForm1::SWResetClick()
     SWStart->setText(QStringLiteral("Start"));
     SWLap->setEnabled(false);
     StopwatchReset(Stopwatch);
-    for (QLineEdit* edit :
-         { CurrentTime, LapFreeze, LapLast, LapNumber, LapAvg, CurrentFreeze, CurrentLap,
-           CurrentLapFreeze })
+    for (QLineEdit* edit : { CurrentTime, LapFreeze, LapLast, LapNumber, LapAvg, CurrentFreeze,
+             CurrentLap, CurrentLapFreeze })
         edit->setText(edit == LapNumber ? QStringLiteral("0") : kZeroTime);
     LapLog.clearLaps();
 }

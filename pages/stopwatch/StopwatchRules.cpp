@@ -25,8 +25,7 @@ LapReading StopwatchLap(StopwatchState& state, std::int32_t now)
     state.LapTotal = TickDiff(now, state.StartTick);
     state.LapCount = state.LapCount + 1;
     const LapReading reading { state.LapCount, state.LapTotal,
-                               TickDiff(state.LapTotal, state.PrevLapTotal),
-                               state.LapTotal / state.LapCount };
+        TickDiff(state.LapTotal, state.PrevLapTotal), state.LapTotal / state.LapCount };
     state.PrevLapTotal = state.LapTotal;
     return reading;
 }
@@ -36,10 +35,7 @@ void StopwatchReset(StopwatchState& state)
     state = StopwatchState {};
 }
 
-LapLogTable::LapLogTable()
-    : m_rows(kInitialRows, QStringList(kColumns, QString()))
-{
-}
+LapLogTable::LapLogTable() : m_rows(kInitialRows, QStringList(kColumns, QString())) { }
 
 void LapLogTable::setRowCount(int rows)
 {

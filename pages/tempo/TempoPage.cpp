@@ -1,4 +1,4 @@
 // The Tempo page: its controls and handlers.
 #include "app/vezizovazi.h"
 
-void TForm1::CreateTempoPage() {}
+void TForm1::CreateTempoPage() { }

@@ -1,11 +1,252 @@
-// The Timer page: its controls and handlers.
+// The Timer page: its controls, the handlers and the view the countdown rules work on.
+#include "app/SoundAlarm.h"
 #include "app/vezizovazi.h"
+#include "common/TimeText.h"
+#include "components/ThdTimer.h"
+#include "pages/timer/CountdownRules.h"
+#include "platform/Application.h"
+#include "platform/ErrorBoundary.h"
+#include "platform/SpinEdit.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <algorithm>
+
+namespace {
+
+/// The Timer page's controls as the countdown rules see them.
+class TimerPageView final : public CountdownView
+{
+public:
+    explicit TimerPageView(TForm1& form) : m_form(form) { }
+
+    TimerFields fields() const override
+    {
+        return { m_form.SpinEdit4->value(), m_form.SpinEdit1->value(), m_form.SpinEdit3->value() };
+    }
+
+    RepeatMode repeatMode() const override
+    {
+        if (m_form.RadioButtonRunOnce->isChecked())
+            return RepeatMode::RunOnce;
+        if (m_form.RadioButtonRepeat->isChecked())
+            return RepeatMode::Repeat;
+        if (m_form.RadioButtonrunxtimes->isChecked())
+            return RepeatMode::RunXTimes;
+        return RepeatMode::None;
+    }
+
+    int runCount() const override { return m_form.SpinEdit2->value(); }
+    void setRunCount(int count) override { m_form.SpinEdit2->setValue(count); }
+    bool showAlarm() const override { return m_form.CheckBox1->isChecked(); }
+    bool running() const override { return m_form.TimerTimer->Enabled(); }
+    void setRunning(bool running) override { m_form.TimerTimer->setEnabled(running); }
+
+    StartCaption caption() const override
+    {
+        const QString text = m_form.ButtonTimerStart->text();
+        if (text == QStringLiteral("OK"))
+            return StartCaption::OK;
+        if (text == QStringLiteral("Stop"))
+            return StartCaption::Stop;
+        return StartCaption::Start;
+    }
+
+    void setCaption(StartCaption caption) override
+    {
+        static const QString captions[]
+            = { QStringLiteral("Start"), QStringLiteral("Stop"), QStringLiteral("OK") };
+        m_form.ButtonTimerStart->setText(captions[static_cast<int>(caption)]);
+    }
+
+    void setStartEnabled(bool enabled) override { m_form.ButtonTimerStart->setEnabled(enabled); }
+    void showCountdown(std::int32_t seconds) override
+    {
+        m_form.Edit1->setText(CountdownText(seconds));
+    }
+
+    void showTimesUp(bool shown) override
+    {
+        for (QWidget* control :
+            { static_cast<QWidget*>(m_form.SpinEdit4), static_cast<QWidget*>(m_form.SpinEdit1),
+                static_cast<QWidget*>(m_form.SpinEdit3), static_cast<QWidget*>(m_form.GroupBox1),
+                static_cast<QWidget*>(m_form.Label1), static_cast<QWidget*>(m_form.Label2),
+                static_cast<QWidget*>(m_form.Label4), static_cast<QWidget*>(m_form.CheckBox1),
+                static_cast<QWidget*>(m_form.Edit1), static_cast<QWidget*>(m_form.Button2) })
+            control->setVisible(!shown);
+        m_form.LabelTimes->setVisible(shown);
+        m_form.LabelUp->setVisible(shown);
+    }
+
+    void alert() override
+    {
+        if (m_form.SWSmall->text() == QStringLiteral("Big"))
+            m_form.RestoreNormalSize();
+        if (m_form.LapLogVisible())
+            m_form.CloseLapLog();
+        TApplication::Restore(&m_form);
+        SetForegroundWindow(&m_form);
+        SoundAlarm();
+    }
+
+    void showTimerPage() override { m_form.PageControl1->setCurrentWidget(m_form.TabSheet1); }
+
+private:
+    TForm1& m_form;
+};
+
+QLabel* makeLabel(QWidget* parent, const QString& caption, QRect geometry)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(geometry.left(), geometry.top(),
+        std::max(geometry.width(), label->fontMetrics().horizontalAdvance(caption)),
+        geometry.height());
+    return label;
+}
+
+/// A period field: stepped only, in the colour of the page.
+SpinEdit* makeField(
+    QWidget* parent, QRect geometry, int maximum, int minimum, const QString& accessibleName)
+{
+    auto* edit = new SpinEdit(parent, minimum, maximum, minimum);
+    edit->setGeometry(geometry);
+    edit->setCursor(Qt::ArrowCursor);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+    edit->setAccessibleName(accessibleName);
+    return edit;
+}
+
+QLabel* makeTimesUpLabel(QWidget* parent, const QString& caption, QRect geometry)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(geometry);
+    QFont font;
+    font.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans") });
+    font.setBold(true);
+    font.setPixelSize(64);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(palette);
+    label->hide();
+    return label;
+}
+
+/// Sets one switch of a group, which may also leave all of them clear.
+void setSwitch(QRadioButton* button, bool checked)
+{
+    button->setAutoExclusive(checked);
+    button->setChecked(checked);
+    button->setAutoExclusive(true);
+}
+
+} // namespace
 
 void TForm1::CreateTimerPage()
 {
-    Edit1 = new QLineEdit(QStringLiteral("00 : 00 : 00"), TabSheet1);
+    QWidget* page = TabSheet1;
+    SpinEdit4 = makeField(page, { 8, 8, 41, 22 }, 23, 0, QStringLiteral("Hours"));
+    Label4 = makeLabel(page, QStringLiteral("Hours"), { 56, 10, 28, 13 });
+    SpinEdit1 = makeField(page, { 96, 8, 41, 22 }, 59, 0, QStringLiteral("Minutes"));
+    Label1 = makeLabel(page, QStringLiteral("Minutes"), { 144, 10, 41, 13 });
+    SpinEdit3 = makeField(page, { 192, 8, 41, 22 }, 59, 0, QStringLiteral("Seconds"));
+    Label2 = makeLabel(page, QStringLiteral("Seconds"), { 240, 10, 42, 13 });
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Repeat mode"), page);
+    GroupBox1->setGeometry(8, 40, 169, 121);
+    RadioButtonRunOnce = new QRadioButton(QStringLiteral("Run only once"), GroupBox1);
+    RadioButtonRunOnce->setGeometry(8, 24, 120, 17);
+    RadioButtonRunOnce->setChecked(true);
+    RadioButtonRepeat = new QRadioButton(QStringLiteral("Repeat continuously"), GroupBox1);
+    RadioButtonRepeat->setGeometry(8, 56, 150, 17);
+    RadioButtonRepeat->setToolTip(QStringLiteral("Retrigger when finished."));
+    RadioButtonrunxtimes = new QRadioButton(QStringLiteral("Run"), GroupBox1);
+    RadioButtonrunxtimes->setGeometry(8, 88, 47, 17);
+    SpinEdit2 = makeField(GroupBox1, { 56, 86, 41, 22 }, 50, 1, QStringLiteral("Run times"));
+    Label3 = makeLabel(GroupBox1, QStringLiteral("times"), { 104, 88, 24, 17 });
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Show Alarm"), page);
+    CheckBox1->setGeometry(200, 48, 95, 17);
+    CheckBox1->setChecked(true);
+    Edit1 = new QLineEdit(QStringLiteral("00 : 00 : 00"), page);
     Edit1->setGeometry(200, 72, 65, 21);
+    Edit1->setFocusPolicy(Qt::ClickFocus);
+    Edit1->setCursor(Qt::ArrowCursor);
+    Edit1->setReadOnly(true);
+    Edit1->setAlignment(Qt::AlignCenter);
     Edit1->setAccessibleName(QStringLiteral("Time left"));
+    QPalette palette = Edit1->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    Edit1->setPalette(palette);
+    Button2 = new QPushButton(QStringLiteral("Reset"), page);
+    Button2->setGeometry(200, 104, 65, 25);
+    Button2->setAutoDefault(false);
+    ButtonTimerStart = new QPushButton(QStringLiteral("Start"), page);
+    ButtonTimerStart->setGeometry(200, 136, 65, 25);
+    ButtonTimerStart->setAutoDefault(false);
+    ButtonTimerStart->setEnabled(false);
+
+    LabelTimes = makeTimesUpLabel(page, QStringLiteral("Time's"), { 8, 8, 202, 75 });
+    LabelUp = makeTimesUpLabel(page, QStringLiteral("Up!"), { 32, 88, 106, 75 });
+
+    for (SpinEdit* field : { SpinEdit4, SpinEdit1, SpinEdit3 }) {
+        connect(field, &SpinEdit::changed, this, Guarded(this, &TForm1::SpinEdit3Change));
+        connect(field, &SpinEdit::clicked, this, Guarded(this, &TForm1::SpinEdit3Change));
+    }
+    connect(SpinEdit2, &SpinEdit::changed, this, Guarded(this, &TForm1::SpinEdit2Click));
+    connect(SpinEdit2, &SpinEdit::clicked, this, Guarded(this, &TForm1::SpinEdit2Click));
+    connect(ButtonTimerStart, &QPushButton::clicked, this,
+        Guarded(this, &TForm1::ButtonTimerStartClick));
+    connect(Button2, &QPushButton::clicked, this, Guarded(this, &TForm1::Button2Click));
+}
+
+void TForm1::LoadTimerPage(const TimerPageValues& values)
+{
+    SpinEdit4->setValue(values.hours);
+    SpinEdit1->setValue(values.minutes);
+    SpinEdit3->setValue(values.seconds);
+    TimerPageView view(*this);
+    CountdownFieldsChanged(view);
+    setSwitch(RadioButtonRunOnce, values.runOnce);
+    setSwitch(RadioButtonRepeat, values.repeat);
+    setSwitch(RadioButtonrunxtimes, values.runXTimes);
+    // A stored count other than 1 changes the field, whose handler checks "Run".
+    SpinEdit2->setValue(values.times);
+    CheckBox1->setChecked(values.showAlarm);
+}
+
+void TForm1::SpinEdit3Change()
+{
+    TimerPageView view(*this);
+    CountdownFieldsChanged(view);
+}
+
+void TForm1::SpinEdit2Click()
+{
+    RadioButtonrunxtimes->setChecked(true);
+}
+
+void TForm1::ButtonTimerStartClick()
+{
+    TimerPageView view(*this);
+    CountdownStartClick(view, RemainingSeconds);
+}
+
+void TForm1::Button2Click()
+{
+    TimerPageView view(*this);
+    CountdownReset(view, RemainingSeconds);
+}
+
+void TForm1::TimerTimerTimer()
+{
+    TimerPageView view(*this);
+    CountdownTick(view, RemainingSeconds);
 }

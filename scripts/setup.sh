@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Zelvane needs to build, run and test; only the missing ones.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config clang-format qt6-base-dev qt6-qpa-plugins libgl-dev
+    libpulse-dev
+    # the look the fixed layout was drawn for
+    fonts-liberation2
+    # tests: a private desktop, sound server and the tools that look at them
+    xvfb openbox x11-utils xdotool wmctrl xclip imagemagick dbus dbus-x11 at-spi2-core
+    pulseaudio pulseaudio-utils python3 python3-numpy python3-pyatspi
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

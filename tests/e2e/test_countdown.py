@@ -1,0 +1,87 @@
+"""The countdown on the real binary: real X input, the title, the Time's Up display and the siren
+recorded from a private sound server."""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import numpy as np
+
+from audio import PulseServer, read_wav, tone_segments
+from desktop import Desktop
+
+BINARY = None
+# Where a page's client area starts inside the window: below the tab row, inside the frame.
+PAGE_X, PAGE_Y = 2, 25
+
+
+def window_pixels(desk, wid):
+    """The window's client area as an array of RGB pixels."""
+    raw = subprocess.run(["import", "-window", str(wid), "-depth", "8", "rgb:-"], env=desk.env,
+                         capture_output=True, check=True).stdout
+    _, _, width, height = desk.geometry(wid)
+    return np.frombuffer(raw, dtype=np.uint8)[: width * height * 3].reshape(height, width, 3)
+
+
+def red_pixels(pixels):
+    r, g, b = (pixels[..., i].astype(int) for i in range(3))
+    return int(np.count_nonzero((r > 200) & (g < 60) & (b < 60)))
+
+
+class Countdown(unittest.TestCase):
+    def test_two_seconds_end_with_times_up_and_siren(self):
+        tmp = tempfile.mkdtemp(prefix="zelvane-countdown-")
+        wav = os.path.join(tmp, "siren.wav")
+        with PulseServer() as server, Desktop(extra_env=server.env) as desk:
+            app = desk.launch(BINARY, env={"LANG": "C", "LC_ALL": "C"})
+            self.addCleanup(app.close)
+            wid = app.wait_window()
+            x, y, _, _ = desk.geometry(wid)
+
+            def at(px, py):
+                return x + PAGE_X + px, y + PAGE_Y + py
+
+            desk.xdotool("mousemove", "--sync", x + 30, y + 10, "click", 1)  # the Timer tab
+            self.assertEqual(app.wait_title(wid, lambda t: t.startswith("Timer"), 2.5),
+                             "Timer: 00 : 00 : 00 left")
+            self.assertEqual(red_pixels(window_pixels(desk, wid)), 0)
+            # Two presses on the up arrow of the seconds field (left 192, top 8, 41 x 22).
+            desk.xdotool("mousemove", "--sync", *at(192 + 41 - 6, 8 + 5), "click", "--repeat", 2,
+                         "--delay", 150, 1)
+            with server.record(wav):
+                started = time.monotonic()
+                desk.xdotool("mousemove", "--sync", *at(232, 148), "click", 1)  # Start
+                title = app.wait_title(wid, lambda t: t == "Timer: 00 : 00 : 01 left", 2.5)
+                self.assertEqual(title, "Timer: 00 : 00 : 01 left")
+                # The siren runs inside the last tick; the red display follows it.
+                deadline = started + 6.0
+                red = 0
+                while time.monotonic() < deadline and red < 500:
+                    red = red_pixels(window_pixels(desk, wid))
+                    time.sleep(0.1)
+                self.assertGreater(red, 500, "no Time's Up display")
+                desk.screenshot(os.path.join(tmp, "times-up.png"))
+                time.sleep(0.3)
+            self.assertEqual(app.wait_title(wid, lambda t: t == "Timer: 00 : 00 : 00 left", 2.5),
+                             "Timer: 00 : 00 : 00 left")
+
+        rate, samples = read_wav(wav)
+        segments = [s for s in tone_segments(samples, rate) if s.length > 0.01]
+        self.assertEqual(len(segments), 28, segments)
+        for index, segment in enumerate(segments):
+            expected = 1200 if index % 2 == 0 else 950
+            self.assertAlmostEqual(segment.frequency, expected, delta=expected * 0.03)
+        total = segments[-1].start + segments[-1].length - segments[0].start
+        self.assertAlmostEqual(total, 0.98, delta=0.03)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    args, rest = parser.parse_known_args()
+    BINARY = args.binary
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
