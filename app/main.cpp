@@ -10,7 +10,9 @@ int main(int argc, char** argv)
 
     SoundSystem sound;
     const FormEnvironment environment { systemTickSource(), sound.speakerPorts(),
-                                        applicationMessagePump(), [&sound] { sound.MessageBeep(); } };
+        applicationMessagePump(), [&sound] {
+            sound.MessageBeep();
+        } };
     TForm1 form(environment);
     form.show();
     return TApplication::exec();

@@ -10,8 +10,7 @@ const QDate kEpoch(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
 
 /// Rewrites the unquoted runs of one pattern letter in a date or time format.
-template<typename Rewrite>
-QString rewriteRuns(const QString& format, QChar letter, Rewrite rewrite)
+template<typename Rewrite> QString rewriteRuns(const QString& format, QChar letter, Rewrite rewrite)
 {
     QString out;
     bool quoted = false;
@@ -80,15 +79,13 @@ QTime TimeOf(TDateTime value)
 QString ShortDateFormat(const QLocale& locale)
 {
     return rewriteRuns(locale.dateFormat(QLocale::ShortFormat), QLatin1Char('y'),
-                       [](qsizetype length) {
-                           return QString(length == 2 ? 4 : length, QLatin1Char('y'));
-                       });
+        [](qsizetype length) { return QString(length == 2 ? 4 : length, QLatin1Char('y')); });
 }
 
 QString LongTimeFormat(const QLocale& locale)
 {
     const QString withoutZone = rewriteRuns(locale.timeFormat(QLocale::LongFormat),
-                                            QLatin1Char('t'), [](qsizetype) { return QString(); });
+        QLatin1Char('t'), [](qsizetype) { return QString(); });
     return withoutZone.simplified();
 }
 

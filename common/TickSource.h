@@ -25,6 +25,6 @@ TickSource& systemTickSource();
 /// later - earlier, taken modulo 2^32 and read as signed: elapsed milliseconds across a wrap.
 constexpr std::int32_t TickDiff(std::int32_t later, std::int32_t earlier)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(later)
-                                     - static_cast<std::uint32_t>(earlier));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
 }

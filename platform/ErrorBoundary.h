@@ -11,8 +11,7 @@
 void ShowException(const QString& text);
 
 /// Runs one event handler; an error raised inside ends it there and is shown by ShowException.
-template<typename Handler>
-void RunHandler(Handler&& handler) noexcept
+template<typename Handler> void RunHandler(Handler&& handler) noexcept
 {
     try {
         handler();
@@ -24,8 +23,9 @@ void RunHandler(Handler&& handler) noexcept
 }
 
 /// A slot for connect() that runs a member handler inside the error boundary.
-template<typename Object>
-auto Guarded(Object* object, void (Object::*handler)())
+template<typename Object> auto Guarded(Object* object, void (Object::*handler)())
 {
-    return [object, handler] { RunHandler([&] { (object->*handler)(); }); };
+    return [object, handler] {
+        RunHandler([&] { (object->*handler)(); });
+    };
 }

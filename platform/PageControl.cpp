@@ -3,15 +3,13 @@
 #include <QStyleOptionTab>
 #include <QStylePainter>
 
-PageControl::PageControl(QWidget* parent, int tabWidth)
-    : QTabWidget(parent)
+PageControl::PageControl(QWidget* parent, int tabWidth) : QTabWidget(parent)
 {
     setTabBar(new FixedWidthTabBar(this, tabWidth));
 }
 
 FixedWidthTabBar::FixedWidthTabBar(QWidget* parent, int tabWidth)
-    : QTabBar(parent)
-    , m_tabWidth(tabWidth)
+    : QTabBar(parent), m_tabWidth(tabWidth)
 {
     setExpanding(false);
     setUsesScrollButtons(false);
@@ -44,7 +42,7 @@ void FixedWidthTabBar::paintEvent(QPaintEvent*)
             const QString caption
                 = option.fontMetrics.elidedText(option.text, Qt::ElideRight, textRect.width());
             painter.drawItemText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, option.palette,
-                                 isTabEnabled(index), caption, QPalette::WindowText);
+                isTabEnabled(index), caption, QPalette::WindowText);
             if (index == current && hasFocus()) {
                 QStyleOptionFocusRect focus;
                 focus.initFrom(this);

@@ -3,8 +3,7 @@
 #include <QEvent>
 #include <QLineEdit>
 
-SpinEdit::SpinEdit(QWidget* parent, int minimum, int maximum, int value)
-    : QSpinBox(parent)
+SpinEdit::SpinEdit(QWidget* parent, int minimum, int maximum, int value) : QSpinBox(parent)
 {
     setRange(minimum, maximum);
     setValue(value);
