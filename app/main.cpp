@@ -1,5 +1,6 @@
 #include "app/vezizovazi.h"
 #include "components/PCSpk.h"
+#include "components/ThdTimerClock.h"
 #include "platform/Application.h"
 #include "platform/audio/SoundSystem.h"
 
@@ -9,8 +10,8 @@ int main(int argc, char** argv)
     TApplication::setTitle(QStringLiteral("Zelvane"));
 
     SoundSystem sound;
-    const FormEnvironment environment { systemTickSource(), sound.speakerPorts(),
-        applicationMessagePump(), [&sound] {
+    const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
+        sound.speakerPorts(), applicationMessagePump(), [&sound] {
             sound.MessageBeep();
         } };
     TForm1 form(environment);

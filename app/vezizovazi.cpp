@@ -57,11 +57,11 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
 
     // The threaded timers are disabled the moment they exist, so each worker waits before its
     // first sleep and the first start ticks one full interval later.
-    TimerTimer = new TThreadedTimer(this);
+    TimerTimer = new TThreadedTimer(this, environment.timerClock);
     TimerTimer->setEnabled(false);
     TimerTimer->setOnTimer([this](QObject*) { RunHandler([this] { TimerTimerTimer(); }); });
     TimerTimer->setThreadPriority(TThreadPriority::tpNormal);
-    TGenTimer = new TThreadedTimer(this);
+    TGenTimer = new TThreadedTimer(this, environment.timerClock);
     TGenTimer->setEnabled(false);
     TGenTimer->setThreadPriority(TThreadPriority::tpNormal);
     Speaker = new TPCSpeaker(

@@ -23,11 +23,14 @@ class MessagePump;
 class SpinEdit;
 class TPCSpeaker;
 class TThreadedTimer;
+class TimerClock;
 
 /// What the main window gets from the running system; tests hand in fakes.
 struct FormEnvironment
 {
     const TickSource& ticks;
+    /// The time base of the threaded timers.
+    TimerClock& timerClock;
     SpeakerPorts& speakerPorts;
     MessagePump& messagePump;
     /// The system's default beep.

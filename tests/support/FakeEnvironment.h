@@ -3,9 +3,9 @@
 #include "app/vezizovazi.h"
 #include "components/PCSpk.h"
 #include "tests/support/FakeTickSource.h"
+#include "tests/thdtimer/FakeTimerClock.h"
 
 #include <QCoreApplication>
-#include <utility>
 #include <vector>
 
 /// Speaker ports that record every access and keep port 0x61 as written.
@@ -38,24 +38,38 @@ private:
     std::uint8_t m_port61 = 0;
 };
 
-/// A message pump that runs the real event queue without waiting.
+/// A message pump that runs the real event queue without waiting, and moves a fake tick count
+/// on by a millisecond each time, so that a speaker's Delay ends after that many passes.
 class ImmediatePump final : public MessagePump
 {
 public:
-    void processMessages(std::int32_t) override { QCoreApplication::processEvents(); }
+    explicit ImmediatePump(FakeTickSource& ticks) : m_ticks(ticks) { }
+    void processMessages(std::int32_t) override
+    {
+        ++passes;
+        m_ticks.advance(1);
+        QCoreApplication::processEvents();
+    }
+
+    int passes = 0;
+
+private:
+    FakeTickSource& m_ticks;
 };
 
-/// Everything a TForm1 needs, faked: the tick source, the speaker ports and the beep.
+/// Everything a TForm1 needs, faked: the tick source, the threaded timers' clock (which stands
+/// still unless a test moves it), the speaker ports and the beep.
 struct FakeEnvironment
 {
     FakeTickSource ticks;
+    FakeTimerClock timerClock;
     RecordingPorts ports;
-    ImmediatePump pump;
+    ImmediatePump pump { ticks };
     int beeps = 0;
 
     FormEnvironment environment()
     {
-        return { ticks, ports, pump, [this] {
+        return { ticks, timerClock, ports, pump, [this] {
                     ++beeps;
                 } };
     }

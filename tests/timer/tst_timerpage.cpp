@@ -1,0 +1,212 @@
+#include "app/vezizovazi.h"
+#include "components/ThdTimer.h"
+#include "platform/SpinEdit.h"
+#include "tests/support/FakeEnvironment.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(TimerPageValues)
+
+class TestTimerPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void fiveSecondsEndWithTimesUp();
+    void stopAndResumeWithTheRealTimer();
+    void enablingFollowsTheFields();
+    void runCountChecksRun_data();
+    void runCountChecksRun();
+    void loadsStoredValues_data();
+    void loadsStoredValues();
+
+private:
+    void step(SpinEdit* field, int times);
+    /// Moves the threaded timers' clock on by one second and waits for the tick to be handled.
+    void oneSecond();
+
+    std::unique_ptr<FakeEnvironment> m_fake;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestTimerPage::init()
+{
+    m_fake = std::make_unique<FakeEnvironment>();
+    m_form = std::make_unique<TForm1>(m_fake->environment());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestTimerPage::cleanup()
+{
+    m_form.reset();
+    m_fake.reset();
+}
+
+void TestTimerPage::step(SpinEdit* field, int times)
+{
+    field->setFocus();
+    for (int i = 0; i < times; ++i)
+        QTest::keyClick(field, Qt::Key_Up);
+}
+
+void TestTimerPage::oneSecond()
+{
+    const QString before = m_form->Edit1->text();
+    m_fake->timerClock.advance(1000ms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->Edit1->text() != before, 5000);
+}
+
+void TestTimerPage::fiveSecondsEndWithTimesUp()
+{
+    TForm1& form = *m_form;
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet6);
+    QVERIFY(!form.ButtonTimerStart->isEnabled());
+    step(form.SpinEdit3, 5);
+    QVERIFY(form.ButtonTimerStart->isEnabled());
+    QTest::mouseClick(form.ButtonTimerStart, Qt::LeftButton);
+    QCOMPARE(form.Edit1->text(), QStringLiteral("00 : 00 : 05"));
+    QCOMPARE(form.ButtonTimerStart->text(), QStringLiteral("Stop"));
+    QVERIFY(form.TimerTimer->Enabled());
+    for (int second = 4; second >= 1; --second) {
+        oneSecond();
+        QCOMPARE(form.Edit1->text(), QStringLiteral("00 : 00 : 0%1").arg(second));
+    }
+    form.TimerTitleTimer();
+    QVERIFY(!form.windowTitle().startsWith(QStringLiteral("Timer")));
+
+    m_fake->timerClock.advance(1000ms);
+    QTRY_COMPARE_WITH_TIMEOUT(form.ButtonTimerStart->text(), QStringLiteral("OK"), 5000);
+    QVERIFY(!form.TimerTimer->Enabled());
+    QCOMPARE(form.RemainingSeconds, 0);
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+    QVERIFY(form.LabelTimes->isVisible() && form.LabelUp->isVisible());
+    for (QWidget* hidden : { static_cast<QWidget*>(form.SpinEdit4),
+             static_cast<QWidget*>(form.GroupBox1), static_cast<QWidget*>(form.Edit1),
+             static_cast<QWidget*>(form.Button2), static_cast<QWidget*>(form.CheckBox1) })
+        QVERIFY(!hidden->isVisible());
+    // The siren: 28 tones, each switched on through the gate and retuned with two count bytes.
+    int countBytes = 0;
+    for (const RecordingPorts::Access& access : m_fake->ports.accesses)
+        countBytes += access.write && access.port == 0x42;
+    QCOMPARE(countBytes, 56);
+    QCOMPARE(m_fake->ports.read(0x61) & 3, 0);
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Timer: 00 : 00 : 00 left"));
+
+    QTest::mouseClick(form.ButtonTimerStart, Qt::LeftButton);
+    QCOMPARE(form.ButtonTimerStart->text(), QStringLiteral("Start"));
+    QVERIFY(form.Edit1->isVisible() && form.GroupBox1->isVisible());
+    QVERIFY(!form.LabelTimes->isVisible());
+}
+
+void TestTimerPage::stopAndResumeWithTheRealTimer()
+{
+    TForm1& form = *m_form;
+    form.CheckBox1->setChecked(false);
+    step(form.SpinEdit3, 5);
+    QTest::mouseClick(form.ButtonTimerStart, Qt::LeftButton);
+    oneSecond();
+    oneSecond();
+    QCOMPARE(form.Edit1->text(), QStringLiteral("00 : 00 : 03"));
+    // Stop in the middle of a second, then Start: the tick comes at the end of that second.
+    m_fake->timerClock.advance(400ms);
+    QTest::mouseClick(form.ButtonTimerStart, Qt::LeftButton);
+    QCOMPARE(form.ButtonTimerStart->text(), QStringLiteral("Start"));
+    step(form.SpinEdit1, 1);
+    QTest::mouseClick(form.ButtonTimerStart, Qt::LeftButton);
+    QCOMPARE(form.Edit1->text(), QStringLiteral("00 : 00 : 03"));
+    m_fake->timerClock.advance(600ms);
+    QTRY_COMPARE_WITH_TIMEOUT(form.Edit1->text(), QStringLiteral("00 : 00 : 02"), 5000);
+}
+
+void TestTimerPage::enablingFollowsTheFields()
+{
+    TForm1& form = *m_form;
+    step(form.SpinEdit4, 1);
+    QVERIFY(form.ButtonTimerStart->isEnabled());
+    QTest::mouseClick(form.ButtonTimerStart, Qt::LeftButton);
+    QCOMPARE(form.ButtonTimerStart->text(), QStringLiteral("Stop"));
+    form.SpinEdit4->setFocus();
+    QTest::keyClick(form.SpinEdit4, Qt::Key_Down);
+    QVERIFY(!form.ButtonTimerStart->isEnabled());
+    QCOMPARE(form.ButtonTimerStart->text(), QStringLiteral("Stop"));
+    step(form.SpinEdit1, 1);
+    QVERIFY(form.ButtonTimerStart->isEnabled());
+}
+
+void TestTimerPage::runCountChecksRun_data()
+{
+    QTest::addColumn<bool>("click");
+    QTest::newRow("stepping the count") << false;
+    QTest::newRow("clicking into the count") << true;
+}
+
+void TestTimerPage::runCountChecksRun()
+{
+    QFETCH(bool, click);
+    TForm1& form = *m_form;
+    form.RadioButtonRepeat->setChecked(true);
+    if (click) {
+        QLineEdit* editPart = form.SpinEdit2->findChild<QLineEdit*>();
+        QTest::mouseClick(editPart, Qt::LeftButton, {}, QPoint(3, editPart->height() / 2));
+        QCOMPARE(form.SpinEdit2->value(), 1);
+    } else {
+        step(form.SpinEdit2, 1);
+        QCOMPARE(form.SpinEdit2->value(), 2);
+    }
+    QVERIFY(form.RadioButtonrunxtimes->isChecked());
+    QVERIFY(!form.RadioButtonRepeat->isChecked());
+}
+
+void TestTimerPage::loadsStoredValues_data()
+{
+    QTest::addColumn<TimerPageValues>("values");
+    QTest::addColumn<QList<int>>("fields");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<bool>("startEnabled");
+    QTest::newRow("no settings") << TimerPageValues {} << QList<int> { 0, 0, 0, 1 }
+                                 << QStringLiteral("once") << false;
+    QTest::newRow("clamped, count 3 checks Run")
+        << TimerPageValues { 40, 75, 5, false, true, false, 3, false }
+        << QList<int> { 23, 59, 5, 3 } << QStringLiteral("run") << true;
+    QTest::newRow("none checked") << TimerPageValues { 0, 5, 0, false, false, false, 1, true }
+                                  << QList<int> { 0, 5, 0, 1 } << QStringLiteral("none") << true;
+}
+
+void TestTimerPage::loadsStoredValues()
+{
+    QFETCH(TimerPageValues, values);
+    QFETCH(QList<int>, fields);
+    QFETCH(QString, checked);
+    QFETCH(bool, startEnabled);
+    TForm1& form = *m_form;
+    form.LoadTimerPage(values);
+    QCOMPARE((QList<int> { form.SpinEdit4->value(), form.SpinEdit1->value(),
+                 form.SpinEdit3->value(), form.SpinEdit2->value() }),
+        fields);
+    const QString shown = form.RadioButtonRunOnce->isChecked() ? QStringLiteral("once")
+        : form.RadioButtonRepeat->isChecked()                  ? QStringLiteral("repeat")
+        : form.RadioButtonrunxtimes->isChecked()               ? QStringLiteral("run")
+                                                               : QStringLiteral("none");
+    QCOMPARE(shown, checked);
+    QCOMPARE(form.ButtonTimerStart->isEnabled(), startEnabled);
+    QCOMPARE(form.CheckBox1->isChecked(), values.showAlarm);
+    // The countdown itself is not restored.
+    QCOMPARE(form.Edit1->text(), QStringLiteral("00 : 00 : 00"));
+}
+
+QTEST_MAIN(TestTimerPage)
+#include "tst_timerpage.moc"
