@@ -21,7 +21,9 @@ import time
 
 
 class Desktop:
-    def __init__(self, width=1280, height=1024, window_manager=True, extra_env=None):
+    def __init__(self, width=1280, height=1024, window_manager=True, extra_env=None,
+                 accessibility=False):
+        self.accessibility = accessibility
         self.width = width
         self.height = height
         self.window_manager = window_manager
@@ -45,6 +47,11 @@ class Desktop:
             self._start_xvfb()
             if self.window_manager:
                 self._start(["openbox"], wait_for=self._window_manager_ready)
+            if self.accessibility:
+                # The accessibility bus, inside the private session bus; Qt then exports its
+                # widget tree there.
+                self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+                self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         except Exception:
             self.close()
             raise
