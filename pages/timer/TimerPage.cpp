@@ -139,6 +139,13 @@ QLabel* makeTimesUpLabel(QWidget* parent, const QString& caption, QRect geometry
     return label;
 }
 
+/// Places a control at its designed geometry, widened where the font needs more room.
+void place(QWidget* control, QRect geometry)
+{
+    control->setGeometry(geometry.left(), geometry.top(),
+        std::max(geometry.width(), control->sizeHint().width()), geometry.height());
+}
+
 /// Sets one switch of a group, which may also leave all of them clear.
 void setSwitch(QRadioButton* button, bool checked)
 {
@@ -162,18 +169,18 @@ void TForm1::CreateTimerPage()
     GroupBox1 = new QGroupBox(QStringLiteral("Repeat mode"), page);
     GroupBox1->setGeometry(8, 40, 169, 121);
     RadioButtonRunOnce = new QRadioButton(QStringLiteral("Run only once"), GroupBox1);
-    RadioButtonRunOnce->setGeometry(8, 24, 120, 17);
+    place(RadioButtonRunOnce, { 8, 24, 89, 17 });
     RadioButtonRunOnce->setChecked(true);
     RadioButtonRepeat = new QRadioButton(QStringLiteral("Repeat continuously"), GroupBox1);
-    RadioButtonRepeat->setGeometry(8, 56, 150, 17);
+    place(RadioButtonRepeat, { 8, 56, 129, 17 });
     RadioButtonRepeat->setToolTip(QStringLiteral("Retrigger when finished."));
     RadioButtonrunxtimes = new QRadioButton(QStringLiteral("Run"), GroupBox1);
-    RadioButtonrunxtimes->setGeometry(8, 88, 47, 17);
+    place(RadioButtonrunxtimes, { 8, 88, 41, 17 });
     SpinEdit2 = makeField(GroupBox1, { 56, 86, 41, 22 }, 50, 1, QStringLiteral("Run times"));
     Label3 = makeLabel(GroupBox1, QStringLiteral("times"), { 104, 88, 24, 17 });
 
     CheckBox1 = new QCheckBox(QStringLiteral("Show Alarm"), page);
-    CheckBox1->setGeometry(200, 48, 95, 17);
+    place(CheckBox1, { 200, 48, 81, 17 });
     CheckBox1->setChecked(true);
     Edit1 = new QLineEdit(QStringLiteral("00 : 00 : 00"), page);
     Edit1->setGeometry(200, 72, 65, 21);
