@@ -10,6 +10,8 @@ int main(int argc, char** argv)
     TApplication::setTitle(QStringLiteral("Zelvane"));
 
     SoundSystem sound;
+    // Without a sound server the default beep is the desktop's own.
+    sound.setFallbackBeep([] { QApplication::beep(); });
     const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
         sound.speakerPorts(), applicationMessagePump(), [&sound] {
             sound.MessageBeep();

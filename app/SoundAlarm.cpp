@@ -1,0 +1,12 @@
+#include "app/SoundAlarm.h"
+
+#include "components/PCSpk.h"
+
+void SoundAlarm(TPCSpeaker& speaker)
+{
+    for (int i = 0; i < 14; ++i) {
+        speaker.Play(1200, 35);
+        speaker.Play(950, 35);
+    }
+    speaker.NoSound();
+}
