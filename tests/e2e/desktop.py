@@ -125,10 +125,12 @@ class Desktop:
     def launch(self, binary, cwd=None, env=None):
         full_env = dict(self.env)
         full_env.update(env or {})
-        proc = subprocess.Popen([binary], env=full_env, cwd=cwd or self.tmp,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        log_path = os.path.join(self.tmp, f"app-{len(self.processes)}.log")
+        with open(log_path, "w") as log:
+            proc = subprocess.Popen([binary], env=full_env, cwd=cwd or self.tmp, stdout=log,
+                                    stderr=subprocess.STDOUT)
         self.processes.append(proc)
-        return App(self, proc)
+        return App(self, proc, log_path)
 
     def title(self, wid):
         out = self.run(["xprop", "-id", str(wid), "_NET_WM_NAME"], check=False)
@@ -160,9 +162,11 @@ class Desktop:
 class App:
     """The running program under test."""
 
-    def __init__(self, desktop, proc):
+    def __init__(self, desktop, proc, log_path):
         self.desktop = desktop
         self.proc = proc
+        self.log_path = log_path
+        self.output = None
 
     @property
     def pid(self):
@@ -178,7 +182,7 @@ class App:
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
                 raise RuntimeError(f"zelvane ended with {self.proc.returncode}: "
-                                   f"{self.proc.stdout.read()}")
+                                   f"{self.read_output()}")
             for wid in self.windows():
                 title = self.desktop.title(wid)
                 if title is not None and (title_prefix is None or title.startswith(title_prefix)):
@@ -197,14 +201,37 @@ class App:
             time.sleep(0.05)
         return title
 
-    def close(self, timeout=5.0):
+    def read_output(self):
+        with open(self.log_path, errors="replace") as log:
+            return log.read()
+
+    def close(self, timeout=10.0):
+        """Closes the main window as a user does and waits for the program to end (ending it by
+        signal if it does not); returns what it printed."""
         if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
+            windows = self.windows()
+            if windows:
+                self.desktop.run(["wmctrl", "-i", "-c", str(windows[0])], check=False)
             try:
                 self.proc.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+                self.proc.send_signal(signal.SIGTERM)
+                try:
+                    self.proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    self.proc.kill()
+                    self.proc.wait()
+        if self.output is None:
+            self.output = self.read_output()
+        return self.output
+
+    def assert_clean_exit(self, test):
+        """Closes the program and fails test unless it ended normally without a sanitizer
+        report."""
+        output = self.close()
+        test.assertEqual(self.proc.returncode, 0, output)
+        for marker in ("Sanitizer", "runtime error:"):
+            test.assertNotIn(marker, output)
 
 
 class _ForkedProcess:

@@ -43,7 +43,6 @@ class Accessibility(unittest.TestCase):
     def test_every_control_has_a_name_and_can_be_read(self):
         with Desktop(accessibility=True) as desk:
             app = desk.launch(BINARY)
-            self.addCleanup(app.close)
             app.wait_window()
             rows = []
             deadline = time.monotonic() + 15
@@ -52,6 +51,7 @@ class Accessibility(unittest.TestCase):
                                      capture_output=True, text=True, timeout=60)
                 rows = json.loads(out.stdout or "[]")
                 time.sleep(0.3)
+            app.assert_clean_exit(self)
 
         found = {(role, name): text for role, name, text in rows}
         unnamed = [row for row in rows if row[0] in CONTROL_ROLES and not row[1]]

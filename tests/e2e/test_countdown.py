@@ -38,7 +38,6 @@ class Countdown(unittest.TestCase):
         wav = os.path.join(tmp, "siren.wav")
         with PulseServer() as server, Desktop(extra_env=server.env) as desk:
             app = desk.launch(BINARY, env={"LANG": "C", "LC_ALL": "C"})
-            self.addCleanup(app.close)
             wid = app.wait_window()
             x, y, _, _ = desk.geometry(wid)
 
@@ -68,6 +67,7 @@ class Countdown(unittest.TestCase):
                 time.sleep(0.3)
             self.assertEqual(app.wait_title(wid, lambda t: t == "Timer: 00 : 00 : 00 left", 2.5),
                              "Timer: 00 : 00 : 00 left")
+            app.assert_clean_exit(self)
 
         rate, samples = read_wav(wav)
         segments = [s for s in tone_segments(samples, rate) if s.length > 0.01]

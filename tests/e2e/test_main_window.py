@@ -14,7 +14,6 @@ BINARY = None
 class MainWindow(unittest.TestCase):
     def start(self, desk, lang="en_US.UTF-8"):
         app = desk.launch(BINARY, env={"LANG": lang, "LC_ALL": lang, "TZ": "UTC"})
-        self.addCleanup(app.close)
         return app, app.wait_window()
 
     def test_title_is_the_about_status_within_two_seconds(self):
@@ -32,7 +31,7 @@ class MainWindow(unittest.TestCase):
                     self.assertLess(abs((now - shown).total_seconds()), 3, title)
                     # Nothing is appended: the title is exactly the status text.
                     self.assertEqual(title, "Zelvane : " + title[len("Zelvane : "):])
-                    app.close()
+                    app.assert_clean_exit(self)
 
     def test_fixed_client_area_at_the_default_position(self):
         with Desktop() as desk:
@@ -42,6 +41,7 @@ class MainWindow(unittest.TestCase):
             self.assertEqual((width, height), (303, 193))
             left, _right, top, _bottom = desk.frame_extents(wid)
             self.assertEqual((x - left, y - top), (186, 114))
+            app.assert_clean_exit(self)
 
     def test_stopwatch_title_follows_real_presses(self):
         with Desktop() as desk:
@@ -55,6 +55,7 @@ class MainWindow(unittest.TestCase):
             desk.xdotool("mouseup", 3)
             title = app.wait_title(wid, lambda t: t not in ("Stopwatch: 00:00:00:00",), 2.5)
             self.assertRegex(title, r"^Stopwatch: 00:00:0[0-3]:\d\d$")
+            app.assert_clean_exit(self)
 
 
 if __name__ == "__main__":
