@@ -265,3 +265,21 @@ class _ForkedProcess:
             time.sleep(0.02)
         if self.poll() is None:
             raise subprocess.TimeoutExpired("dbus-daemon", timeout)
+
+
+BINARY = None
+"""The zelvane binary under test, from --binary; set by main()."""
+
+
+def main():
+    """Runs the unittest cases of the calling script against the binary named by --binary."""
+    import argparse
+    import sys
+    import unittest
+
+    global BINARY
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    args, rest = parser.parse_known_args()
+    BINARY = os.path.abspath(args.binary)
+    unittest.main(module="__main__", argv=[sys.argv[0], "-v", *rest])

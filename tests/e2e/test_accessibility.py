@@ -1,16 +1,14 @@
 """Every control of the real binary can be found and read through AT-SPI, as a screen reader
 finds it: by its role and the name it speaks."""
 
-import argparse
 import json
 import subprocess
-import sys
 import time
 import unittest
 
+import desktop
 from desktop import Desktop
 
-BINARY = None
 
 # Runs in the system Python, which has the AT-SPI bindings; prints the tree as JSON rows.
 WALKER = r"""
@@ -42,7 +40,7 @@ CONTROL_ROLES = {"push button", "spin button", "text", "check box", "radio butto
 class Accessibility(unittest.TestCase):
     def test_every_control_has_a_name_and_can_be_read(self):
         with Desktop(accessibility=True) as desk:
-            app = desk.launch(BINARY)
+            app = desk.launch(desktop.BINARY)
             app.wait_window()
             rows = []
             deadline = time.monotonic() + 15
@@ -77,8 +75,4 @@ class Accessibility(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    args, rest = parser.parse_known_args()
-    BINARY = args.binary
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
+    desktop.main()

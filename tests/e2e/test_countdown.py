@@ -1,10 +1,8 @@
 """The countdown on the real binary: real X input, the title, the Time's Up display and the siren
 recorded from a private sound server."""
 
-import argparse
 import os
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -12,9 +10,9 @@ import unittest
 import numpy as np
 
 from audio import PulseServer, read_wav, tone_segments
+import desktop
 from desktop import Desktop
 
-BINARY = None
 # Where a page's client area starts inside the window: below the tab row, inside the frame.
 PAGE_X, PAGE_Y = 2, 25
 
@@ -37,7 +35,7 @@ class Countdown(unittest.TestCase):
         tmp = tempfile.mkdtemp(prefix="zelvane-countdown-")
         wav = os.path.join(tmp, "siren.wav")
         with PulseServer() as server, Desktop(extra_env=server.env) as desk:
-            app = desk.launch(BINARY, env={"LANG": "C", "LC_ALL": "C"})
+            app = desk.launch(desktop.BINARY, env={"LANG": "C", "LC_ALL": "C"})
             wid = app.wait_window()
             x, y, _, _ = desk.geometry(wid)
 
@@ -80,8 +78,4 @@ class Countdown(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    args, rest = parser.parse_known_args()
-    BINARY = args.binary
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
+    desktop.main()

@@ -1,19 +1,17 @@
 """The real zelvane binary on a real X server: the main window as the desktop sees it."""
 
-import argparse
 import datetime
-import sys
 import time
 import unittest
 
+import desktop
 from desktop import Desktop
 
-BINARY = None
 
 
 class MainWindow(unittest.TestCase):
     def start(self, desk, lang="en_US.UTF-8"):
-        app = desk.launch(BINARY, env={"LANG": lang, "LC_ALL": lang, "TZ": "UTC"})
+        app = desk.launch(desktop.BINARY, env={"LANG": lang, "LC_ALL": lang, "TZ": "UTC"})
         return app, app.wait_window()
 
     def test_title_is_the_about_status_within_two_seconds(self):
@@ -59,8 +57,4 @@ class MainWindow(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    args, rest = parser.parse_known_args()
-    BINARY = args.binary
-    unittest.main(argv=[sys.argv[0], "-v", *rest])
+    desktop.main()
