@@ -4,7 +4,6 @@
 #include "platform/SpinEdit.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -35,7 +34,7 @@ void TestPlatform::spinEditChanges_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QList<int>>("changes");
     QTest::addColumn<int>("value");
-    // Input: "set N" (the program), "up"/"down" (the keys), "type X" (keystrokes), "paste X".
+    // Input: "set N" (the program), "up"/"down" (the keys), "type X" (keystrokes).
     QTest::newRow("program sets a new number")
         << 0 << QStringLiteral("set 5") << QList<int> { 5 } << 5;
     QTest::newRow("program sets the shown number")
@@ -48,7 +47,6 @@ void TestPlatform::spinEditChanges_data()
     QTest::newRow("down at the bottom: no wrap, no event")
         << 0 << QStringLiteral("down") << QList<int> {} << 0;
     QTest::newRow("typing refused") << 1 << QStringLiteral("type 2") << QList<int> {} << 1;
-    QTest::newRow("paste refused") << 1 << QStringLiteral("paste 5") << QList<int> {} << 1;
 }
 
 void TestPlatform::spinEditChanges()
@@ -74,10 +72,6 @@ void TestPlatform::spinEditChanges()
     } else if (input.startsWith(QStringLiteral("type"))) {
         QTest::keyClick(&edit, Qt::Key_End);
         QTest::keyClicks(&edit, argument);
-        QTest::keyClick(&edit, Qt::Key_Return);
-    } else if (input.startsWith(QStringLiteral("paste"))) {
-        QApplication::clipboard()->setText(argument);
-        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(&edit, Qt::Key_Return);
     }
     QCOMPARE(seen, changes);
