@@ -6,6 +6,7 @@
 
 #include "app/vezizovazi.h"
 #include "components/PCSpk.h"
+#include "components/ThdTimer.h"
 #include "components/ThdTimerClock.h"
 #include "platform/Application.h"
 #include "platform/SpinEdit.h"
@@ -44,6 +45,14 @@ int main(int argc, char** argv)
         if (form.Edit1->text() == QStringLiteral("00 : 00 : 00"))
             QTimer::singleShot(0, &application, &QCoreApplication::quit);
     });
+    // The handler's own share of each tick, apart from the hand-over.
+    std::vector<double> handlerTimes;
+    const TNotifyEvent countdownTick = form.TimerTimer->OnTimer();
+    form.TimerTimer->setOnTimer([&](QObject* sender) {
+        const auto begin = Clock::now();
+        countdownTick(sender);
+        handlerTimes.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
+    });
     QTimer::singleShot(200, &form, [&] {
         started = Clock::now();
         form.ButtonTimerStart->click();
@@ -60,6 +69,14 @@ int main(int argc, char** argv)
         worst = std::max(worst, tickTimes[i] - tickTimes[i - 1]);
     std::printf(
         "countdown of %d s: end-of-period tick %.3f ms after Start\n", seconds, end * 1000.0);
+    double handlerTotal = 0;
+    for (const double handler : handlerTimes)
+        handlerTotal += handler;
+    const double handlerMean = handlerTotal / static_cast<double>(handlerTimes.size());
+    std::printf("tick handler: %.3f ms mean over %zu ticks; hand-over and wake-ups: %.3f ms per "
+                "tick\n",
+        handlerMean * 1000.0, handlerTimes.size(),
+        ((end - seconds) / seconds - handlerMean) * 1000.0);
     std::printf("excess over the period: %.3f ms (%.3f ms per tick), longest tick gap %.3f ms\n",
         (end - seconds) * 1000.0, (end - seconds) * 1000.0 / seconds, worst * 1000.0);
     return 0;
