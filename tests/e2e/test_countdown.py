@@ -76,6 +76,35 @@ class Countdown(unittest.TestCase):
         total = segments[-1].start + segments[-1].length - segments[0].start
         self.assertAlmostEqual(total, 0.98, delta=0.03)
 
+    def test_end_brings_a_minimised_window_back_with_the_timer_page(self):
+        with Desktop() as desk:
+            app = desk.launch(desktop.BINARY, env={"LANG": "C", "LC_ALL": "C"})
+            wid = app.wait_window()
+            x, y, _, _ = desk.geometry(wid)
+            desk.xdotool("mousemove", "--sync", x + 30, y + 10, "click", 1)  # the Timer tab
+            desk.xdotool("mousemove", "--sync", x + PAGE_X + 192 + 41 - 6, y + PAGE_Y + 8 + 5,
+                         "click", "--repeat", 2, "--delay", 150, 1)
+            desk.xdotool("mousemove", "--sync", x + PAGE_X + 232, y + PAGE_Y + 148, "click", 1)
+            # Another page in front, then minimised: the end of the period undoes both.
+            desk.xdotool("mousemove", "--sync", x + 150, y + 10, "click", 1)
+            desk.xdotool("windowminimize", "--sync", wid)
+            self.assertIn("_NET_WM_STATE_HIDDEN", self.state(desk, wid))
+            deadline = time.monotonic() + 6
+            while time.monotonic() < deadline and "_NET_WM_STATE_HIDDEN" in self.state(desk, wid):
+                time.sleep(0.1)
+            self.assertNotIn("_NET_WM_STATE_HIDDEN", self.state(desk, wid))
+            title = app.wait_title(wid, lambda t: t.startswith("Timer"), 4.0)
+            self.assertEqual(title, "Timer: 00 : 00 : 00 left")
+            deadline = time.monotonic() + 4
+            while time.monotonic() < deadline and red_pixels(window_pixels(desk, wid)) < 500:
+                time.sleep(0.1)
+            self.assertGreater(red_pixels(window_pixels(desk, wid)), 500)
+            app.assert_clean_exit(self)
+
+    @staticmethod
+    def state(desk, wid):
+        return desk.run(["xprop", "-id", str(wid), "_NET_WM_STATE"], check=False)
+
 
 if __name__ == "__main__":
     desktop.main()
