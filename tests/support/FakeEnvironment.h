@@ -46,12 +46,9 @@ public:
     explicit ImmediatePump(FakeTickSource& ticks) : m_ticks(ticks) { }
     void processMessages(std::int32_t) override
     {
-        ++passes;
         m_ticks.advance(1);
         QCoreApplication::processEvents();
     }
-
-    int passes = 0;
 
 private:
     FakeTickSource& m_ticks;

@@ -19,7 +19,6 @@ public:
         m_tick += milliseconds;
         m_now += milliseconds / 86400000.0;
     }
-    void setTick(std::uint32_t tick) { m_tick = tick; }
     void setNow(TDateTime now) { m_now = now; }
 
 private:
