@@ -10,7 +10,7 @@ packages=(
     fonts-liberation2
     # tests: a private desktop, sound server and the tools that look at them
     xvfb openbox x11-utils xdotool wmctrl xclip imagemagick dbus dbus-x11 at-spi2-core
-    pulseaudio pulseaudio-utils python3 python3-numpy python3-pyatspi
+    pulseaudio pulseaudio-utils python3 python3-numpy python3-pyatspi tzdata
 )
 
 missing=()
