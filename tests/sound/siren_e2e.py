@@ -6,6 +6,7 @@ server       the siren is recorded from a null sink: 28 tones alternating 1200 H
              35 ms each, about 980 ms in all, and nothing else
 no-server    without a server the siren still takes about one second, silently
 late-server  a server that appears after the program started is found and used
+gone-server  a server that goes away while the program runs leaves it silent, on time and quiet
 """
 
 import os
@@ -118,11 +119,36 @@ def case_late_server(player, work):
     check_siren_sound(wav, values["port_tones_ms"])
 
 
+def case_gone_server(player, work):
+    server = audio.PulseServer(directory=work)
+    with server:
+        process = subprocess.Popen([player, "--wait-connected", "10000", "--settle", "2000"],
+                                   env={**os.environ, **server.env}, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        connected = process.stdout.readline().strip()
+    # The server is gone now, before the siren starts.
+    try:
+        out, err = process.communicate(timeout=30)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    print(connected)
+    print(out.strip())
+    if connected != "connected=1":
+        fail("the player found no sound server: " + connected)
+    if process.returncode != 0 or err.strip():
+        fail("player failed (%s): %s" % (process.returncode, err))
+    siren_ms = figures(out)["siren_ms"]
+    if not 900 <= siren_ms <= 2500:
+        fail("SoundAlarm took %.1f ms after the server went away" % siren_ms)
+
+
 def main():
     case, player = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="zelvane-siren-") as work:
         {"server": case_server, "no-server": case_no_server,
-         "late-server": case_late_server}[case](player, work)
+         "late-server": case_late_server, "gone-server": case_gone_server}[case](player, work)
     print("PASS")
 
 
