@@ -72,12 +72,10 @@ public:
 
     void showTimesUp(bool shown) override
     {
-        for (QWidget* control :
-            { static_cast<QWidget*>(m_form.SpinEdit4), static_cast<QWidget*>(m_form.SpinEdit1),
-                static_cast<QWidget*>(m_form.SpinEdit3), static_cast<QWidget*>(m_form.GroupBox1),
-                static_cast<QWidget*>(m_form.Label1), static_cast<QWidget*>(m_form.Label2),
-                static_cast<QWidget*>(m_form.Label4), static_cast<QWidget*>(m_form.CheckBox1),
-                static_cast<QWidget*>(m_form.Edit1), static_cast<QWidget*>(m_form.Button2) })
+        const std::initializer_list<QWidget*> setUp = { m_form.SpinEdit4, m_form.SpinEdit1,
+            m_form.SpinEdit3, m_form.GroupBox1, m_form.Label1, m_form.Label2, m_form.Label4,
+            m_form.CheckBox1, m_form.Edit1, m_form.Button2 };
+        for (QWidget* control : setUp)
             control->setVisible(!shown);
         m_form.LabelTimes->setVisible(shown);
         m_form.LabelUp->setVisible(shown);

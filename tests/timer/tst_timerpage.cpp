@@ -93,9 +93,8 @@ void TestTimerPage::fiveSecondsEndWithTimesUp()
     QCOMPARE(form.RemainingSeconds, 0);
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
     QVERIFY(form.LabelTimes->isVisible() && form.LabelUp->isVisible());
-    for (QWidget* hidden : { static_cast<QWidget*>(form.SpinEdit4),
-             static_cast<QWidget*>(form.GroupBox1), static_cast<QWidget*>(form.Edit1),
-             static_cast<QWidget*>(form.Button2), static_cast<QWidget*>(form.CheckBox1) })
+    for (QWidget* hidden : std::initializer_list<QWidget*> {
+             form.SpinEdit4, form.GroupBox1, form.Edit1, form.Button2, form.CheckBox1 })
         QVERIFY(!hidden->isVisible());
     // The siren: 28 tones, each switched on through the gate and retuned with two count bytes.
     int countBytes = 0;
