@@ -2,13 +2,13 @@
 #include "app/vezizovazi.h"
 #include "common/TimeText.h"
 #include "platform/ErrorBoundary.h"
+#include "platform/Layout.h"
 #include "platform/MouseDownButton.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <algorithm>
 
 namespace {
 
@@ -16,10 +16,8 @@ const QString kZeroTime = QStringLiteral("00:00:00:00");
 
 QLabel* makeLabel(QWidget* page, const QString& caption, QRect geometry)
 {
-    // Right-aligned labels keep their right edge and grow to the left where the font needs it.
     auto* label = new QLabel(caption, page);
-    const int width = std::max(geometry.width(), label->fontMetrics().horizontalAdvance(caption));
-    label->setGeometry(geometry.right() + 1 - width, geometry.top(), width, geometry.height());
+    PlaceWidened(label, geometry, Qt::AlignRight);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
@@ -31,9 +29,7 @@ QLineEdit* makeDisplay(QWidget* page, const QString& text, int left, int top,
     auto* edit = new QLineEdit(text, page);
     edit->setGeometry(left, top, 65, 21);
     edit->setReadOnly(true);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    edit->setPalette(palette);
+    SetFieldColour(edit, QPalette::Button);
     edit->setAccessibleName(accessibleName);
     if (!hint.isEmpty()) {
         edit->setToolTip(hint);

@@ -6,6 +6,7 @@
 #include "pages/timer/CountdownRules.h"
 #include "platform/Application.h"
 #include "platform/ErrorBoundary.h"
+#include "platform/Layout.h"
 #include "platform/SpinEdit.h"
 
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <algorithm>
 
 namespace {
 
@@ -101,9 +101,7 @@ private:
 QLabel* makeLabel(QWidget* parent, const QString& caption, QRect geometry)
 {
     auto* label = new QLabel(caption, parent);
-    label->setGeometry(geometry.left(), geometry.top(),
-        std::max(geometry.width(), label->fontMetrics().horizontalAdvance(caption)),
-        geometry.height());
+    PlaceWidened(label, geometry);
     return label;
 }
 
@@ -114,9 +112,7 @@ SpinEdit* makeField(
     auto* edit = new SpinEdit(parent, minimum, maximum, minimum);
     edit->setGeometry(geometry);
     edit->setCursor(Qt::ArrowCursor);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    edit->setPalette(palette);
+    SetFieldColour(edit, QPalette::Window);
     edit->setAccessibleName(accessibleName);
     return edit;
 }
@@ -135,13 +131,6 @@ QLabel* makeTimesUpLabel(QWidget* parent, const QString& caption, QRect geometry
     label->setPalette(palette);
     label->hide();
     return label;
-}
-
-/// Places a control at its designed geometry, widened where the font needs more room.
-void place(QWidget* control, QRect geometry)
-{
-    control->setGeometry(geometry.left(), geometry.top(),
-        std::max(geometry.width(), control->sizeHint().width()), geometry.height());
 }
 
 /// Sets one switch of a group, which may also leave all of them clear.
@@ -167,18 +156,18 @@ void TForm1::CreateTimerPage()
     GroupBox1 = new QGroupBox(QStringLiteral("Repeat mode"), page);
     GroupBox1->setGeometry(8, 40, 169, 121);
     RadioButtonRunOnce = new QRadioButton(QStringLiteral("Run only once"), GroupBox1);
-    place(RadioButtonRunOnce, { 8, 24, 89, 17 });
+    PlaceWidened(RadioButtonRunOnce, { 8, 24, 89, 17 });
     RadioButtonRunOnce->setChecked(true);
     RadioButtonRepeat = new QRadioButton(QStringLiteral("Repeat continuously"), GroupBox1);
-    place(RadioButtonRepeat, { 8, 56, 129, 17 });
+    PlaceWidened(RadioButtonRepeat, { 8, 56, 129, 17 });
     RadioButtonRepeat->setToolTip(QStringLiteral("Retrigger when finished."));
     RadioButtonrunxtimes = new QRadioButton(QStringLiteral("Run"), GroupBox1);
-    place(RadioButtonrunxtimes, { 8, 88, 41, 17 });
+    PlaceWidened(RadioButtonrunxtimes, { 8, 88, 41, 17 });
     SpinEdit2 = makeField(GroupBox1, { 56, 86, 41, 22 }, 50, 1, QStringLiteral("Run times"));
     Label3 = makeLabel(GroupBox1, QStringLiteral("times"), { 104, 88, 24, 17 });
 
     CheckBox1 = new QCheckBox(QStringLiteral("Show Alarm"), page);
-    place(CheckBox1, { 200, 48, 81, 17 });
+    PlaceWidened(CheckBox1, { 200, 48, 81, 17 });
     CheckBox1->setChecked(true);
     Edit1 = new QLineEdit(QStringLiteral("00 : 00 : 00"), page);
     Edit1->setGeometry(200, 72, 65, 21);
@@ -187,9 +176,7 @@ void TForm1::CreateTimerPage()
     Edit1->setReadOnly(true);
     Edit1->setAlignment(Qt::AlignCenter);
     Edit1->setAccessibleName(QStringLiteral("Time left"));
-    QPalette palette = Edit1->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    Edit1->setPalette(palette);
+    SetFieldColour(Edit1, QPalette::Window);
     Button2 = new QPushButton(QStringLiteral("Reset"), page);
     Button2->setGeometry(200, 104, 65, 25);
     Button2->setAutoDefault(false);

@@ -214,10 +214,10 @@ void TestCountdownRules::repeatRunsOnBehindTimesUp()
 
 void TestCountdownRules::runThreeTimes()
 {
-    for (const RepeatMode none : { RepeatMode::RunXTimes, RepeatMode::None }) {
+    for (const RepeatMode mode : { RepeatMode::RunXTimes, RepeatMode::None }) {
         Countdown countdown;
         countdown.view.alarm = false;
-        countdown.view.mode = none;
+        countdown.view.mode = mode;
         countdown.view.count = 3;
         countdown.setFields(0, 0, 2);
         countdown.start();
@@ -227,7 +227,7 @@ void TestCountdownRules::runThreeTimes()
                 counts << countdown.view.count;
             countdown.ticks(1);
         }
-        if (none == RepeatMode::RunXTimes) {
+        if (mode == RepeatMode::RunXTimes) {
             QCOMPARE(counts, (QList<int> { 3, 2, 1 }));
             QCOMPARE(countdown.view.count, 1);
             QVERIFY(!countdown.view.timerEnabled);

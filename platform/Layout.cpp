@@ -1,0 +1,18 @@
+#include "platform/Layout.h"
+
+#include <QWidget>
+#include <algorithm>
+
+void PlaceWidened(QWidget* control, QRect designed, Qt::Alignment anchor)
+{
+    const int width = std::max(designed.width(), control->sizeHint().width());
+    const int left = anchor & Qt::AlignRight ? designed.right() + 1 - width : designed.left();
+    control->setGeometry(left, designed.top(), width, designed.height());
+}
+
+void SetFieldColour(QWidget* edit, QPalette::ColorRole colour)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(colour));
+    edit->setPalette(palette);
+}

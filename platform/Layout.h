@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPalette>
+#include <QRect>
+
+class QWidget;
+
+/// Placing controls at the geometry the fixed pages were drawn with. GUI thread only.
+
+/// Places control at designed, widened to its size hint where the font needs more room. A control
+/// anchored right keeps its right edge and grows to the left.
+void PlaceWidened(QWidget* control, QRect designed, Qt::Alignment anchor = Qt::AlignLeft);
+
+/// Gives an edit's field the colour of another role of its palette (the window or the button
+/// face), as the display fields of the pages have.
+void SetFieldColour(QWidget* edit, QPalette::ColorRole colour);
