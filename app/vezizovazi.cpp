@@ -1,8 +1,9 @@
 #include "app/vezizovazi.h"
 
-#include "app/SoundAlarm.h"
+#include "common/Captions.h"
 #include "common/DateTimeText.h"
 #include "components/PCSpk.h"
+#include "components/SoundAlarm.h"
 #include "components/ThdTimer.h"
 #include "platform/Application.h"
 #include "platform/ErrorBoundary.h"
@@ -126,7 +127,7 @@ QString TForm1::StatusText() const
         return QStringLiteral("Alarm");
     case 2:
         return QStringLiteral("Stopwatch: ")
-            + (SWStart->text() == QStringLiteral("Stop") ? CurrentTime : CurrentFreeze)->text();
+            + (SWStart->text() == Captions::Stop ? CurrentTime : CurrentFreeze)->text();
     case 4:
         return QStringLiteral("Zelvane : ") + DateTimeToText(m_ticks.now());
     default:

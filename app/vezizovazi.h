@@ -1,26 +1,20 @@
 #pragma once
 
 #include "common/TickSource.h"
-#include "pages/stopwatch/StopwatchRules.h"
+#include "pages/about/AboutPage.h"
+#include "pages/alarm/AlarmPage.h"
+#include "pages/stopwatch/StopwatchPage.h"
+#include "pages/tempo/TempoPage.h"
+#include "pages/timer/TimerPage.h"
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 
-class QCheckBox;
-class QEvent;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class QTabWidget;
 class QTimer;
-class MouseDownButton;
 class SpeakerPorts;
 class MessagePump;
-class SpinEdit;
 class TPCSpeaker;
 class TThreadedTimer;
 class TimerClock;
@@ -37,22 +31,14 @@ struct FormEnvironment
     std::function<void()> messageBeep;
 };
 
-/// The Timer page's stored set-up, as it is loaded when the main window is created.
-struct TimerPageValues
-{
-    int hours = 0;
-    int minutes = 0;
-    int seconds = 0;
-    bool runOnce = true;
-    bool repeat = false;
-    bool runXTimes = false;
-    int times = 0;
-    bool showAlarm = true;
-};
-
 /// The main window: owner of every control, every non-visual component and every piece of page
 /// state. Each page's controls and handlers are defined in that page's folder. GUI thread only.
-class TForm1 : public QWidget
+class TForm1 : public QWidget,
+               public TimerPage,
+               public AlarmPage,
+               public StopwatchPage,
+               public TempoPage,
+               public AboutPage
 {
     Q_OBJECT
 
@@ -76,65 +62,19 @@ public:
     TThreadedTimer* TGenTimer = nullptr;
     TPCSpeaker* Speaker = nullptr;
 
-    // Timer page
-    SpinEdit* SpinEdit4 = nullptr;
-    SpinEdit* SpinEdit1 = nullptr;
-    SpinEdit* SpinEdit3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QRadioButton* RadioButtonRunOnce = nullptr;
-    QRadioButton* RadioButtonRepeat = nullptr;
-    QRadioButton* RadioButtonrunxtimes = nullptr;
-    SpinEdit* SpinEdit2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* ButtonTimerStart = nullptr;
-    QLabel* LabelTimes = nullptr;
-    QLabel* LabelUp = nullptr;
-
-    // Stopwatch page
-    QLabel* LabelCurrentTime = nullptr;
-    QLabel* LabelCurrentLap = nullptr;
-    QLabel* LabelLapNum = nullptr;
-    QLabel* LabelTotLapTime = nullptr;
-    QLabel* LabelLapLast = nullptr;
-    QLabel* LabelLapAvg = nullptr;
-    QLineEdit* CurrentTime = nullptr;
-    QLineEdit* CurrentFreeze = nullptr;
-    QLineEdit* CurrentLap = nullptr;
-    QLineEdit* CurrentLapFreeze = nullptr;
-    QLineEdit* LapNumber = nullptr;
-    QLineEdit* LapFreeze = nullptr;
-    QLineEdit* LapLast = nullptr;
-    QLineEdit* LapAvg = nullptr;
-    QPushButton* SWLog = nullptr;
-    QPushButton* SWSmall = nullptr;
-    QPushButton* SWReset = nullptr;
-    MouseDownButton* SWLap = nullptr;
-    MouseDownButton* SWStart = nullptr;
-
-    // About page
-    QFrame* AboutPanel = nullptr;
-    QLabel* Label6 = nullptr;
-
-    // Page state
-    std::int32_t RemainingSeconds = 0;
-    StopwatchState Stopwatch;
-    LapLogTable LapLog;
-
-    // Handlers
+    // Main window handlers (vezizovazi.cpp)
     void FormCreate();
     void FormClose();
     void TimerTitleTimer();
+
+    // Timer page handlers (pages/timer/TimerPage.cpp)
     void SpinEdit3Change();
     void SpinEdit2Click();
     void ButtonTimerStartClick();
     void Button2Click();
     void TimerTimerTimer();
+
+    // Stopwatch page handlers (pages/stopwatch/StopwatchPage.cpp)
     void SWStartMouseDown();
     void SWLapMouseDown();
     void SWResetClick();

@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr std::uint16_t CounterPort = 0x42; // 8254 counter 2
-constexpr std::uint16_t ControlPort = 0x43; // 8254 control word register
-constexpr std::uint16_t SystemControlPort = 0x61;
+using SpeakerHardware::ControlPort;
+using SpeakerHardware::CounterPort;
+using SpeakerHardware::InputClockHz;
+using SpeakerHardware::SystemControlPort;
 constexpr std::uint8_t GateMask = 0x03; // bit 0 gates counter 2, bit 1 feeds it to the speaker
 constexpr std::uint16_t SquareWaveControlWord = 0xB6; // counter 2, low then high byte, mode 3
-constexpr std::uint32_t InputClockHz = 1193181;
 constexpr std::uint16_t LowestFrequencyHz = 19; // the largest count that fits is 62799
 
 /// Runs the GUI thread's event queue. When nothing is waiting it sleeps in the event dispatcher

@@ -5,6 +5,15 @@
 #include <QObject>
 #include <cstdint>
 
+/// The speaker hardware's ports and clock: channel 2 of the 8254 interval timer and the gate bits
+/// of the system control port. Shared by the speaker component and the emulated ports.
+namespace SpeakerHardware {
+constexpr std::uint16_t CounterPort = 0x42; // 8254 counter 2
+constexpr std::uint16_t ControlPort = 0x43; // 8254 control word register
+constexpr std::uint16_t SystemControlPort = 0x61;
+constexpr std::uint32_t InputClockHz = 1193181;
+} // namespace SpeakerHardware
+
 /// The hardware behind the speaker: byte-wide I/O ports (0x42, 0x43, 0x61).
 class SpeakerPorts
 {

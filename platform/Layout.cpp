@@ -1,5 +1,6 @@
 #include "platform/Layout.h"
 
+#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 
@@ -15,4 +16,12 @@ void SetFieldColour(QWidget* edit, QPalette::ColorRole colour)
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, palette.color(colour));
     edit->setPalette(palette);
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& caption, QRect designed, Qt::Alignment anchor)
+{
+    auto* label = new QLabel(caption, parent);
+    PlaceWidened(label, designed, anchor);
+    label->setAlignment(anchor | Qt::AlignVCenter);
+    return label;
 }

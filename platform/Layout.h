@@ -3,6 +3,8 @@
 #include <QPalette>
 #include <QRect>
 
+class QLabel;
+class QString;
 class QWidget;
 
 /// Placing controls at the geometry the fixed pages were drawn with. GUI thread only.
@@ -14,3 +16,8 @@ void PlaceWidened(QWidget* control, QRect designed, Qt::Alignment anchor = Qt::A
 /// Gives an edit's field the colour of another role of its palette (the window or the button
 /// face), as the display fields of the pages have.
 void SetFieldColour(QWidget* edit, QPalette::ColorRole colour);
+
+/// A label at its designed place, widened to its font; a right-anchored label is right-aligned
+/// and grows to the left.
+QLabel* MakeLabel(
+    QWidget* parent, const QString& caption, QRect designed, Qt::Alignment anchor = Qt::AlignLeft);

@@ -5,9 +5,9 @@
 //  - wake-ups of the audio thread while the program is idle;
 //  - speed of the offline renderer.
 // Run it with and without a sound server (run_sound_bench.py does both).
-#include "app/SoundAlarm.h"
 #include "common/TickSource.h"
 #include "components/PCSpk.h"
+#include "components/SoundAlarm.h"
 #include "platform/audio/PulseAudioOutput.h"
 #include "platform/audio/SoundSystem.h"
 #include "platform/audio/SquareWaveRenderer.h"

@@ -1,5 +1,6 @@
 // The Stopwatch page: its controls and handlers. The arithmetic is in StopwatchRules.
 #include "app/vezizovazi.h"
+#include "common/Captions.h"
 #include "common/TimeText.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/Layout.h"
@@ -13,14 +14,6 @@
 namespace {
 
 const QString kZeroTime = QStringLiteral("00:00:00:00");
-
-QLabel* makeLabel(QWidget* page, const QString& caption, QRect geometry)
-{
-    auto* label = new QLabel(caption, page);
-    PlaceWidened(label, geometry, Qt::AlignRight);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
 
 /// A read-only display edit. One with a hint shows the arrow cursor and is skipped by Tab.
 QLineEdit* makeDisplay(QWidget* page, const QString& text, int left, int top,
@@ -55,12 +48,18 @@ Button* makeButton(
 void TForm1::CreateStopwatchPage()
 {
     QWidget* page = TabSheet4;
-    LabelCurrentTime = makeLabel(page, QStringLiteral("Stopwatch Time:"), { 10, 13, 80, 13 });
-    LabelCurrentLap = makeLabel(page, QStringLiteral("Current Lap:"), { 8, 39, 82, 13 });
-    LabelLapNum = makeLabel(page, QStringLiteral("Completed laps:"), { 8, 65, 82, 13 });
-    LabelTotLapTime = makeLabel(page, QStringLiteral("Total lap Time:"), { 20, 91, 70, 13 });
-    LabelLapLast = makeLabel(page, QStringLiteral("Last lap time:"), { 8, 117, 82, 13 });
-    LabelLapAvg = makeLabel(page, QStringLiteral("Average lap time:"), { 8, 143, 82, 13 });
+    LabelCurrentTime
+        = MakeLabel(page, QStringLiteral("Stopwatch Time:"), { 10, 13, 80, 13 }, Qt::AlignRight);
+    LabelCurrentLap
+        = MakeLabel(page, QStringLiteral("Current Lap:"), { 8, 39, 82, 13 }, Qt::AlignRight);
+    LabelLapNum
+        = MakeLabel(page, QStringLiteral("Completed laps:"), { 8, 65, 82, 13 }, Qt::AlignRight);
+    LabelTotLapTime
+        = MakeLabel(page, QStringLiteral("Total lap Time:"), { 20, 91, 70, 13 }, Qt::AlignRight);
+    LabelLapLast
+        = MakeLabel(page, QStringLiteral("Last lap time:"), { 8, 117, 82, 13 }, Qt::AlignRight);
+    LabelLapAvg
+        = MakeLabel(page, QStringLiteral("Average lap time:"), { 8, 143, 82, 13 }, Qt::AlignRight);
 
     // The live edit and its frozen twin lie on top of each other; one of each pair shows.
     CurrentTime = makeDisplay(page, kZeroTime, 120, 10, QStringLiteral("Stopwatch Time"));
@@ -86,8 +85,8 @@ void TForm1::CreateStopwatchPage()
         QStringLiteral("Stop the stopwatch and reset all settings"));
     SWLap = makeButton<MouseDownButton>(
         page, QStringLiteral("Lap"), { 200, 88, 89, 35 }, QStringLiteral("Count a lap"));
-    SWStart = makeButton<MouseDownButton>(page, QStringLiteral("Start"), { 200, 127, 89, 35 },
-        QStringLiteral("Start/stop the stopwatch"));
+    SWStart = makeButton<MouseDownButton>(
+        page, Captions::Start, { 200, 127, 89, 35 }, QStringLiteral("Start/stop the stopwatch"));
     SWLap->setEnabled(false);
 
     connect(SWStart, &MouseDownButton::mouseDown, this, Guarded(this, &TForm1::SWStartMouseDown));
@@ -98,10 +97,10 @@ void TForm1::CreateStopwatchPage()
 void TForm1::SWStartMouseDown()
 {
     const std::int32_t now = m_ticks.tickCount();
-    if (SWStart->text() == QStringLiteral("Start")) {
+    if (SWStart->text() == Captions::Start) {
         StopwatchStart(Stopwatch, now);
         SWLap->setEnabled(true);
-        SWStart->setText(QStringLiteral("Stop"));
+        SWStart->setText(Captions::Stop);
         SWTimer->start();
         CurrentFreeze->hide();
         CurrentTime->show();
@@ -112,7 +111,7 @@ void TForm1::SWStartMouseDown()
     const StopwatchReading frozen = StopwatchStop(Stopwatch, now);
     SWTimer->stop();
     SWLap->setEnabled(false);
-    SWStart->setText(QStringLiteral("Start"));
+    SWStart->setText(Captions::Start);
     CurrentFreeze->setText(MillisecondsToText(frozen.elapsed));
     CurrentLapFreeze->setText(MillisecondsToText(frozen.lap));
     CurrentTime->hide();
@@ -149,7 +148,7 @@ void TForm1::SWLapMouseDown()
 void TForm1::SWResetClick()
 {
     SWTimer->stop();
-    SWStart->setText(QStringLiteral("Start"));
+    SWStart->setText(Captions::Start);
     SWLap->setEnabled(false);
     StopwatchReset(Stopwatch);
     for (QLineEdit* edit : { CurrentTime, LapFreeze, LapLast, LapNumber, LapAvg, CurrentFreeze,

@@ -1,7 +1,8 @@
 // The Timer page: its controls, the handlers and the view the countdown rules work on.
-#include "app/SoundAlarm.h"
 #include "app/vezizovazi.h"
+#include "common/Captions.h"
 #include "common/TimeText.h"
+#include "components/SoundAlarm.h"
 #include "components/ThdTimer.h"
 #include "pages/timer/CountdownRules.h"
 #include "platform/Application.h"
@@ -50,18 +51,17 @@ public:
     StartCaption caption() const override
     {
         const QString text = m_form.ButtonTimerStart->text();
-        if (text == QStringLiteral("OK"))
+        if (text == Captions::OK)
             return StartCaption::OK;
-        if (text == QStringLiteral("Stop"))
+        if (text == Captions::Stop)
             return StartCaption::Stop;
         return StartCaption::Start;
     }
 
     void setCaption(StartCaption caption) override
     {
-        static const QString captions[]
-            = { QStringLiteral("Start"), QStringLiteral("Stop"), QStringLiteral("OK") };
-        m_form.ButtonTimerStart->setText(captions[static_cast<int>(caption)]);
+        const QString* const captions[] = { &Captions::Start, &Captions::Stop, &Captions::OK };
+        m_form.ButtonTimerStart->setText(*captions[static_cast<int>(caption)]);
     }
 
     void setStartEnabled(bool enabled) override { m_form.ButtonTimerStart->setEnabled(enabled); }
@@ -97,13 +97,6 @@ public:
 private:
     TForm1& m_form;
 };
-
-QLabel* makeLabel(QWidget* parent, const QString& caption, QRect geometry)
-{
-    auto* label = new QLabel(caption, parent);
-    PlaceWidened(label, geometry);
-    return label;
-}
 
 /// A period field: stepped only, in the colour of the page.
 SpinEdit* makeField(
@@ -147,11 +140,11 @@ void TForm1::CreateTimerPage()
 {
     QWidget* page = TabSheet1;
     SpinEdit4 = makeField(page, { 8, 8, 41, 22 }, 23, 0, QStringLiteral("Hours"));
-    Label4 = makeLabel(page, QStringLiteral("Hours"), { 56, 10, 28, 13 });
+    Label4 = MakeLabel(page, QStringLiteral("Hours"), { 56, 10, 28, 13 });
     SpinEdit1 = makeField(page, { 96, 8, 41, 22 }, 59, 0, QStringLiteral("Minutes"));
-    Label1 = makeLabel(page, QStringLiteral("Minutes"), { 144, 10, 41, 13 });
+    Label1 = MakeLabel(page, QStringLiteral("Minutes"), { 144, 10, 41, 13 });
     SpinEdit3 = makeField(page, { 192, 8, 41, 22 }, 59, 0, QStringLiteral("Seconds"));
-    Label2 = makeLabel(page, QStringLiteral("Seconds"), { 240, 10, 42, 13 });
+    Label2 = MakeLabel(page, QStringLiteral("Seconds"), { 240, 10, 42, 13 });
 
     GroupBox1 = new QGroupBox(QStringLiteral("Repeat mode"), page);
     GroupBox1->setGeometry(8, 40, 169, 121);
@@ -164,7 +157,7 @@ void TForm1::CreateTimerPage()
     RadioButtonrunxtimes = new QRadioButton(QStringLiteral("Run"), GroupBox1);
     PlaceWidened(RadioButtonrunxtimes, { 8, 88, 41, 17 });
     SpinEdit2 = makeField(GroupBox1, { 56, 86, 41, 22 }, 50, 1, QStringLiteral("Run times"));
-    Label3 = makeLabel(GroupBox1, QStringLiteral("times"), { 104, 88, 24, 17 });
+    Label3 = MakeLabel(GroupBox1, QStringLiteral("times"), { 104, 88, 24, 17 });
 
     CheckBox1 = new QCheckBox(QStringLiteral("Show Alarm"), page);
     PlaceWidened(CheckBox1, { 200, 48, 81, 17 });
@@ -180,7 +173,7 @@ void TForm1::CreateTimerPage()
     Button2 = new QPushButton(QStringLiteral("Reset"), page);
     Button2->setGeometry(200, 104, 65, 25);
     Button2->setAutoDefault(false);
-    ButtonTimerStart = new QPushButton(QStringLiteral("Start"), page);
+    ButtonTimerStart = new QPushButton(Captions::Start, page);
     ButtonTimerStart->setGeometry(200, 136, 65, 25);
     ButtonTimerStart->setAutoDefault(false);
     ButtonTimerStart->setEnabled(false);

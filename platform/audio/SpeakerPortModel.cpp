@@ -5,6 +5,10 @@
 
 namespace {
 
+using SpeakerHardware::ControlPort;
+using SpeakerHardware::CounterPort;
+using SpeakerHardware::SystemControlPort;
+
 constexpr std::uint8_t GateBits = 0x03; // bit 0: counter 2 gate, bit 1: speaker data enable
 
 class SteadyClock final : public MonotonicClock
@@ -109,7 +113,7 @@ double SpeakerPortModel::computeFrequency() const
     if ((m_systemControl & GateBits) != GateBits || !m_countLoaded || m_mode != 3)
         return 0.0;
     const std::uint32_t count = m_bcd ? decodeBcd(m_count) : (m_count == 0 ? 65536u : m_count);
-    return InputClockHz / count;
+    return static_cast<double>(SpeakerHardware::InputClockHz) / count;
 }
 
 void SpeakerPortModel::update()

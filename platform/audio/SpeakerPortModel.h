@@ -12,11 +12,6 @@
 class SpeakerPortModel final : public SpeakerPorts
 {
 public:
-    static constexpr std::uint16_t CounterPort = 0x42;
-    static constexpr std::uint16_t ControlPort = 0x43;
-    static constexpr std::uint16_t SystemControlPort = 0x61;
-    static constexpr double InputClockHz = 1193181.0;
-
     SpeakerPortModel(const MonotonicClock& clock, ToneEventSink sink);
 
     std::uint8_t read(std::uint16_t port) override;

@@ -7,9 +7,9 @@
 // --settle          then wait MS more before the siren
 // --hold            keep running MS after the siren, so the sound plays out before exit
 // --beep            play the default beep after the siren
-#include "app/SoundAlarm.h"
 #include "common/TickSource.h"
 #include "components/PCSpk.h"
+#include "components/SoundAlarm.h"
 #include "platform/audio/PulseAudioOutput.h"
 #include "platform/audio/SoundSystem.h"
 

@@ -1,6 +1,6 @@
 #include "SoundFakes.h"
-#include "app/SoundAlarm.h"
 #include "components/PCSpk.h"
+#include "components/SoundAlarm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "SoundFakes.h"
 #include "ToneSegments.h"
-#include "app/SoundAlarm.h"
 #include "components/PCSpk.h"
+#include "components/SoundAlarm.h"
 #include "platform/audio/SpeakerPortModel.h"
 #include "platform/audio/SquareWaveRenderer.h"
 

@@ -1,4 +1,4 @@
-#include "app/SoundAlarm.h"
+#include "components/SoundAlarm.h"
 
 #include "components/PCSpk.h"
 
