@@ -13,8 +13,8 @@ int main(int argc, char** argv)
     // Without a sound server the default beep is the desktop's own.
     sound.setFallbackBeep([] { QApplication::beep(); });
     const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
-        sound.speakerPorts(), applicationMessagePump(), [&sound] {
-            sound.MessageBeep();
+        sound.speakerPorts(), applicationMessagePump(), [&sound](std::int64_t steadyNs) {
+            sound.MessageBeep(steadyNs);
         } };
     TForm1 form(environment);
     form.show();

@@ -27,8 +27,9 @@ struct FormEnvironment
     TimerClock& timerClock;
     SpeakerPorts& speakerPorts;
     MessagePump& messagePump;
-    /// The system's default beep.
-    std::function<void()> messageBeep;
+    /// The system's default beep, sounded at a steady-clock moment in nanoseconds (a threaded
+    /// timer's TickTimeNs); a moment already past sounds at once.
+    std::function<void(std::int64_t steadyNs)> messageBeep;
 };
 
 /// The main window: owner of every control, every non-visual component and every piece of page

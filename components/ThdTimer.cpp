@@ -72,6 +72,13 @@ void TThreadedTimer::setThreadPriority(TThreadPriority value)
     UpdateTimer();
 }
 
+std::int64_t TThreadedTimer::TickTimeNs() const
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        m_thread->tickTime().time_since_epoch())
+        .count();
+}
+
 void TThreadedTimer::Timer()
 {
     if (!m_onTimer)

@@ -48,6 +48,11 @@ public:
     TThreadPriority ThreadPriority() const;
     void setThreadPriority(TThreadPriority value);
 
+    /// Inside OnTimer: the moment the tick was due, the end of the sleep it ends, in
+    /// steady-clock nanoseconds (the timer clock's time base). Sound placed by it keeps the
+    /// ticks' own spacing, whatever the GUI thread's delay in running them.
+    std::int64_t TickTimeNs() const;
+
 protected:
     /// Delivers one tick: calls OnTimer with this timer as sender if it is assigned.
     virtual void Timer();

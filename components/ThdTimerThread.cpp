@@ -182,7 +182,14 @@ void TTimerThread::beginSleep(std::unique_lock<std::mutex>& lock)
     if (!m_spareTick)
         m_spareTick = new QEvent(tickEventType());
     m_phase = WorkerPhase::Sleeping;
+    m_deadline = deadline;
     m_alarm->setDeadline(deadline);
+}
+
+TimerClock::TimePoint TTimerThread::tickTime() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_deadline;
 }
 
 void TTimerThread::postTick()

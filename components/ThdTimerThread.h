@@ -55,6 +55,10 @@ public:
     std::uint64_t pauseCount() const { return m_pauseCount; }
     bool tickHeld() const { return m_tickHeld; }
 
+    /// The end time of the sleep whose tick is being delivered (the tick's timestamp on the
+    /// timer clock). GUI thread.
+    TimerClock::TimePoint tickTime() const;
+
 private:
     class HandOver;
     friend class HandOver;
@@ -89,6 +93,7 @@ private:
     QEvent* m_spareTick = nullptr; // made on the GUI thread, posted by the worker
     TThreadPriority m_priority;
     pid_t m_threadId = 0;
+    TimerClock::TimePoint m_deadline {}; // end time of the sleep begun last
     int m_baseNice = 0;
 
     std::thread m_thread; // last: starts when everything above is ready

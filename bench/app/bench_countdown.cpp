@@ -27,8 +27,8 @@ int main(int argc, char** argv)
 
     SoundSystem sound;
     const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
-        sound.speakerPorts(), applicationMessagePump(), [&sound] {
-            sound.MessageBeep();
+        sound.speakerPorts(), applicationMessagePump(), [&sound](std::int64_t steadyNs) {
+            sound.MessageBeep(steadyNs);
         } };
     TForm1 form(environment);
     form.show();

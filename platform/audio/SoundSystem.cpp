@@ -31,16 +31,15 @@ SpeakerPorts& SoundSystem::speakerPorts()
     return m_impl->ports;
 }
 
-void SoundSystem::MessageBeep()
+void SoundSystem::MessageBeep(std::int64_t steadyNs)
 {
     if (!m_impl->output.connected()) {
         if (m_impl->fallbackBeep)
             m_impl->fallbackBeep();
         return;
     }
-    const std::int64_t now = m_impl->output.clock().nowNs();
-    m_impl->output.post(ToneEvent { now, BeepFrequencyHz, ToneVoice::Beep });
-    m_impl->output.post(ToneEvent { now + BeepLengthNs, 0.0, ToneVoice::Beep });
+    m_impl->output.post(ToneEvent { steadyNs, BeepFrequencyHz, ToneVoice::Beep });
+    m_impl->output.post(ToneEvent { steadyNs + BeepLengthNs, 0.0, ToneVoice::Beep });
 }
 
 void SoundSystem::setFallbackBeep(std::function<void()> beep)

@@ -19,8 +19,9 @@ public:
     /// The ports a TPCSpeaker drives.
     SpeakerPorts& speakerPorts();
 
-    /// The system's default beep: a short tone; returns at once.
-    void MessageBeep();
+    /// The system's default beep: a short tone, sounded at the steady-clock moment steadyNs
+    /// (a moment already past sounds at once); returns at once.
+    void MessageBeep(std::int64_t steadyNs);
 
     /// What MessageBeep does while no sound server is connected (the widgets layer sets
     /// QApplication::beep here). Empty: nothing.

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     std::printf("\n");
 
     if (args.contains(QLatin1String("--beep")))
-        sound.MessageBeep();
+        sound.MessageBeep(steadyClock().nowNs());
     speaker.Delay(option("--hold", 0));
 
     const PulseAudioOutput::Stats stats = sound.audioOutput().stats();

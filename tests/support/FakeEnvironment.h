@@ -62,12 +62,13 @@ struct FakeEnvironment
     FakeTimerClock timerClock;
     RecordingPorts ports;
     ImmediatePump pump { ticks };
-    int beeps = 0;
+    /// The moments every beep was asked to sound at.
+    std::vector<std::int64_t> beepTimes;
 
     FormEnvironment environment()
     {
-        return { ticks, timerClock, ports, pump, [this] {
-                    ++beeps;
+        return { ticks, timerClock, ports, pump, [this](std::int64_t steadyNs) {
+                    beepTimes.push_back(steadyNs);
                 } };
     }
 };
