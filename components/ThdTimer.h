@@ -48,9 +48,10 @@ public:
     TThreadPriority ThreadPriority() const;
     void setThreadPriority(TThreadPriority value);
 
-    /// Inside OnTimer: the moment the tick was due, the end of the sleep it ends, in
-    /// steady-clock nanoseconds (the timer clock's time base). Sound placed by it keeps the
-    /// ticks' own spacing, whatever the GUI thread's delay in running them.
+    /// Inside OnTimer: the moment the tick was due, in steady-clock nanoseconds (the timer
+    /// clock's time base): the end of the sleep it ends or, when a pause held it past that end
+    /// (disabled, then enabled again later), the moment it was let go. Sound placed by it keeps
+    /// the ticks' own spacing, whatever the GUI thread's delay in running them.
     std::int64_t TickTimeNs() const;
 
 protected:

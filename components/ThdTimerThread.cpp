@@ -182,14 +182,14 @@ void TTimerThread::beginSleep(std::unique_lock<std::mutex>& lock)
     if (!m_spareTick)
         m_spareTick = new QEvent(tickEventType());
     m_phase = WorkerPhase::Sleeping;
-    m_deadline = deadline;
+    m_tickDue = deadline;
     m_alarm->setDeadline(deadline);
 }
 
 TimerClock::TimePoint TTimerThread::tickTime() const
 {
     std::lock_guard lock(m_mutex);
-    return m_deadline;
+    return m_tickDue;
 }
 
 void TTimerThread::postTick()
@@ -219,6 +219,8 @@ void TTimerThread::Resume()
             beginSleep(lock);
             break;
         case WorkerPhase::Holding:
+            // Held past its end time: the tick is due now, not at that end time.
+            m_tickDue = m_clock.now();
             wakeWorker = true;
             break;
         case WorkerPhase::Sleeping:
@@ -232,6 +234,10 @@ void TTimerThread::Resume()
         m_resumed.notify_one();
     if (m_tickHeld) {
         m_tickHeld = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_tickDue = std::max(m_tickDue, m_clock.now());
+        }
         postTick();
     }
 }

@@ -55,8 +55,9 @@ public:
     std::uint64_t pauseCount() const { return m_pauseCount; }
     bool tickHeld() const { return m_tickHeld; }
 
-    /// The end time of the sleep whose tick is being delivered (the tick's timestamp on the
-    /// timer clock). GUI thread.
+    /// When the tick being delivered was due, on the timer clock: the end time of its sleep, or,
+    /// for a tick that a pause held back past that time, the moment the pause ended and let it
+    /// go. GUI thread.
     TimerClock::TimePoint tickTime() const;
 
 private:
@@ -93,7 +94,7 @@ private:
     QEvent* m_spareTick = nullptr; // made on the GUI thread, posted by the worker
     TThreadPriority m_priority;
     pid_t m_threadId = 0;
-    TimerClock::TimePoint m_deadline {}; // end time of the sleep begun last
+    TimerClock::TimePoint m_tickDue {}; // end of the sleep begun last, or of the pause after it
     int m_baseNice = 0;
 
     std::thread m_thread; // last: starts when everything above is ready

@@ -83,15 +83,19 @@ template<typename Predicate> bool waitFor(Predicate ready, bool processEvents)
 /// A timer on a fake clock, run by a script of words, each applied at the current fake time:
 ///   @T        advance to T, stopping at every end of a sleep on the way; @T! advances without
 ///             letting the GUI thread run, so the tick of a sleep ending at T stays queued
+///   late=N    advance by N without letting the GUI thread run (a tick already queued is
+///             delivered that much late)
 ///   on off interval=N priority=P handler nohandler   write that property
 ///   handler-takes=N handler-stops-at=K handler-sets-interval=N handler-rewrites
 ///   handler-destroys   assign a handler that also does that (K: on its K-th call)
-/// The handler records the fake time of every call in `events`.
+/// The handler records the fake time of every call in `events`, and the timer's TickTimeNs for it
+/// in `tickTimes`.
 struct Rig
 {
     FakeTimerClock clock;
     std::unique_ptr<RecordingTimer> timer = std::make_unique<RecordingTimer>(clock);
     QList<long long> events;
+    QList<long long> tickTimes;
     bool wrongSender = false;
     int takesMs = 0;
     int stopsAtCall = 0;
@@ -105,6 +109,10 @@ struct Rig
     void onTimer(QObject* sender)
     {
         events.append(clock.elapsedMs());
+        const auto due
+            = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(timer->TickTimeNs()));
+        tickTimes.append(
+            std::chrono::duration_cast<std::chrono::milliseconds>(due - clock.origin()).count());
         if (sender != timer.get())
             wrongSender = true;
         if (takesMs)
@@ -151,6 +159,10 @@ struct Rig
         if (word.startsWith(QLatin1Char('@'))) {
             const bool queue = word.endsWith(QLatin1Char('!'));
             return advanceTo(word.mid(1, queue ? word.size() - 2 : -1).toLongLong(), queue);
+        }
+        if (word.startsWith(QLatin1String("late="))) {
+            clock.advance(std::chrono::milliseconds(value.toLongLong()));
+            return true;
         }
         if (word == QLatin1String("on") || word == QLatin1String("off")) {
             timer->setEnabled(word == QLatin1String("on"));
@@ -257,6 +269,8 @@ private Q_SLOTS:
     void neverWrittenDeliversToNobody();
     void timingRules_data();
     void timingRules();
+    void tickTimeIsWhenTheTickWasDue_data();
+    void tickTimeIsWhenTheTickWasDue();
     void writesThatChangeNothing_data();
     void writesThatChangeNothing();
     void sleepUsesTheIntervalCopyWhenItBegins();
@@ -342,6 +356,38 @@ void TestThdTimer::timingRules()
     QVERIFY(rig.runScript(script));
     QCOMPARE(rig.events, ticks);
     QVERIFY(!rig.wrongSender);
+}
+
+void TestThdTimer::tickTimeIsWhenTheTickWasDue_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<Times>("ticks");
+    QTest::addColumn<Times>("due");
+
+    QTest::newRow("delivered late: the end of its sleep")
+        << "handler @1000! late=40 @1500" << Times { 1040 } << Times { 1000 };
+    QTest::newRow("handler of 30 ms: each sleep's own end")
+        << "handler-takes=30 @2100" << Times { 1000, 2030 } << Times { 1000, 2030 };
+    QTest::newRow("enabled before the sleep's end: that end")
+        << "handler @500 off @800 on @2000" << Times { 1000, 2000 } << Times { 1000, 2000 };
+    QTest::newRow("enabled after the sleep's end: the moment it was let go")
+        << "handler @500 off @1500 on @2600" << Times { 1500, 2500 } << Times { 1500, 2500 };
+    QTest::newRow("queued tick held by a pause: the moment it was let go")
+        << "handler @1000! off @5000 on @6000" << Times { 5000, 6000 } << Times { 5000, 6000 };
+    QTest::newRow("queued tick enabled again before it ran: the end of its sleep")
+        << "handler @1000! off on @2000" << Times { 1000, 2000 } << Times { 1000, 2000 };
+}
+
+void TestThdTimer::tickTimeIsWhenTheTickWasDue()
+{
+    QFETCH(QString, script);
+    QFETCH(Times, ticks);
+    QFETCH(Times, due);
+
+    Rig rig;
+    QVERIFY(rig.runScript(script));
+    QCOMPARE(rig.events, ticks);
+    QCOMPARE(rig.tickTimes, due);
 }
 
 void TestThdTimer::writesThatChangeNothing_data()
