@@ -1,29 +1,59 @@
 #include "platform/audio/PulseAudioOutput.h"
 
 #include "platform/audio/SquareWaveRenderer.h"
+#include "platform/audio/ToneEventQueue.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <thread>
-#include <vector>
+#include <unistd.h>
+
+// How the stream keeps time. Sample n of the stream is played at a fixed moment A + n / rate:
+// the stream is created with prebuf 0, so the server's read position runs on from the start,
+// through silence and through an underrun alike, and data that arrives too late for its place is
+// dropped by the server rather than delaying what follows. The renderer's sample n stands for the
+// event time A - latency + n / rate. Every fill first takes the posted events and then renders up
+// to the events' time "now" less PostWindowNs, so the server holds about latency - PostWindowNs
+// of sound ahead of the device, whatever moment the fill runs at. A comes from the server's
+// timing report: at its timestamp the sample at its read position was sink_usec from the speaker.
 
 namespace {
 
 constexpr int SampleRate = 48000;
-constexpr pa_usec_t TargetBufferUs = 20000; // what the stream keeps queued: the latency
-constexpr pa_usec_t RequestUs = 5000; // the server asks for data in steps of this
-constexpr pa_usec_t FillPeriodUs = 5000; // refill while a stream is open, between requests too
+constexpr std::int64_t NsPerUs = 1000;
+// What the stream asks of the server: the sink renders about SinkLatencyUs ahead of the device,
+// and asks for data only when less than that is queued (the fills keep more than that queued).
+constexpr pa_usec_t SinkLatencyUs = 10000;
+constexpr pa_usec_t RequestUs = 2500;
+constexpr pa_usec_t FillPeriodUs = 4000; // the fills, while the stream is open
 constexpr pa_usec_t RetryUs = 2000000; // between connection attempts without a server
-constexpr std::int64_t CloseAfterSilenceNs = 1500000000; // close the stream after this silence
-constexpr std::int64_t LeadInNs = 2000000; // silence before the first tone of a new stream
+constexpr std::int64_t LingerNs = 1500000000; // the stream stays open this long after a sound
+constexpr std::int64_t LongestLingerNs = 90000000000; // after sounds that came far apart
+constexpr std::int64_t LeadInNs = 2000000; // silence before the first tone of a late stream
+// While nothing sounds, a latency that DriftReports timing reports in a row (the server's, a
+// second or so apart) find further than DriftToleranceNs from the stream's own, all on the same
+// side, is corrected by the least of them: a device whose clock runs apart from the system's, or
+// a stream that opened late. A report of a server that was kept waiting on a busy machine can be
+// off by several ms, so a few of them alone move nothing. A latency grown by more than
+// DriftLimitNs (a device that now buffers more) is kept rather than corrected, since correcting
+// it would make the sounds of the next moments late.
+constexpr std::int64_t DriftToleranceNs = 3000000;
+constexpr std::int64_t DriftLimitNs = 10000000;
+constexpr int DriftReports = 5;
+// A fill that finds the output this far behind while nothing sounds skips the silence.
+constexpr std::int64_t CatchUpLimitNs = 200000000;
+constexpr int RealtimePriority = 10; // SCHED_RR, low among real-time threads
 
-constexpr std::int64_t framesOf(pa_usec_t us)
+constexpr std::int64_t framesOf(std::int64_t ns)
 {
-    return static_cast<std::int64_t>(us) * SampleRate / 1000000;
+    return ns * SampleRate / 1000000000;
 }
 
 void storeMin(std::atomic<std::int64_t>& slot, std::int64_t value)
@@ -41,12 +71,17 @@ void storeMax(std::atomic<std::int64_t>& slot, std::int64_t value)
 } // namespace
 
 /// The audio thread and everything it owns. Members under "audio thread" are touched by that
-/// thread alone (libpulse objects included); the rest is atomic or under m_mutex.
+/// thread alone (libpulse objects included); the rest is atomic or the lock-free event queue.
+/// The thread takes no lock that another thread of ours holds and allocates nothing of its own
+/// while it runs.
 class PulseAudioOutput::Worker
 {
 public:
-    explicit Worker(const MonotonicClock& clock)
-        : m_clock(clock), m_loop(pa_mainloop_new()), m_api(pa_mainloop_get_api(m_loop))
+    Worker(const MonotonicClock& clock, const Settings& settings)
+        : m_clock(clock),
+          m_settings(settings),
+          m_loop(pa_mainloop_new()),
+          m_api(pa_mainloop_get_api(m_loop))
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -61,28 +96,45 @@ public:
 
     void post(const ToneEvent& event)
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_incoming.push_back(event);
-        }
-        pa_mainloop_wakeup(m_loop); // writes to a pipe: never blocks
+        if (!m_queue.push(event))
+            droppedEvents.fetch_add(1, std::memory_order_relaxed);
+        // A running stream takes the event at its next fill; otherwise the thread must open one.
+        if (!m_filling.load(std::memory_order_acquire))
+            pa_mainloop_wakeup(m_loop); // writes to a pipe: never blocks
     }
 
+    void setHoldOpen(bool hold)
+    {
+        m_holdOpen.store(hold);
+        pa_mainloop_wakeup(m_loop);
+    }
+
+    void stallOnce(std::int64_t ns) { m_stallNs.store(ns); }
+
     const MonotonicClock& clock() const { return m_clock; }
+    std::int64_t latencyNs() const { return m_settings.latencyNs; }
 
     std::atomic<bool> connected { false };
     std::atomic<bool> streamOpen { false };
-    std::atomic<std::int64_t> latencyNs { -1 };
+    std::atomic<std::int64_t> latencyNsMeasured { -1 };
     std::atomic<std::int64_t> minLatencyNs { -1 };
     std::atomic<std::int64_t> maxLatencyNs { -1 };
     std::atomic<std::uint64_t> wakeups { 0 };
     std::atomic<std::uint64_t> underruns { 0 };
     std::atomic<std::uint64_t> streamsOpened { 0 };
+    std::atomic<std::uint64_t> lateEvents { 0 };
+    std::atomic<std::uint64_t> droppedEvents { 0 };
+    std::atomic<bool> realtime { false };
+    std::atomic<int> nice { 0 };
 
 private:
     void run()
     {
         pthread_setname_np(pthread_self(), "zelvane-audio");
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); // the fills come when they are due
+        if (m_settings.raisePriority)
+            raisePriority();
+        nice.store(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
         connect();
         service();
         while (!m_quit.load()) {
@@ -97,7 +149,23 @@ private:
         m_retry = nullptr;
     }
 
-    // Work that must not run inside a libpulse callback: freeing the objects that called it.
+    // A real-time class where the system allows it (a real-time rlimit, or a privileged user),
+    // else a raised nice level where that is allowed; else the thread stays as it is.
+    void raisePriority()
+    {
+        sched_param param {};
+        param.sched_priority = std::min(RealtimePriority, sched_get_priority_max(SCHED_RR));
+        if (sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0) {
+            realtime.store(true);
+            return;
+        }
+        const auto tid = static_cast<id_t>(gettid());
+        const int current = getpriority(PRIO_PROCESS, tid);
+        setpriority(PRIO_PROCESS, tid, std::max(-20, current - 10)); // refused: nothing changes
+    }
+
+    // Work that must not run inside a libpulse callback: freeing the objects that called it, and
+    // opening a stream for sound that has been posted.
     void service()
     {
         if (m_streamDead)
@@ -106,7 +174,16 @@ private:
             dropContext();
             scheduleRetry();
         }
-        drainIncoming();
+        if (m_stream)
+            return;
+        const bool ready = connected.load() && !m_contextDead;
+        if (!ready) {
+            ToneEvent dropped;
+            while (m_queue.pop(dropped)) { } // nobody to play them to: silence
+            return;
+        }
+        if (m_queue.ready() || m_holdOpen.load())
+            openStream();
     }
 
     void connect()
@@ -132,7 +209,6 @@ private:
             m_context = nullptr;
         }
         m_contextDead = false;
-        m_waiting.clear();
         connected.store(false);
     }
 
@@ -171,29 +247,6 @@ private:
         }
     }
 
-    void drainIncoming()
-    {
-        std::vector<ToneEvent> events;
-        {
-            std::lock_guard lock(m_mutex);
-            events.swap(m_incoming);
-        }
-        if (events.empty())
-            return;
-        if (!connected.load() || m_contextDead)
-            return; // nobody to play them to: silence
-        for (const ToneEvent& event : events) {
-            if (m_timelineStarted)
-                m_renderer.push(event);
-            else
-                m_waiting.push_back(event);
-        }
-        if (!m_stream)
-            openStream();
-        else if (m_timelineStarted)
-            fill();
-    }
-
     void openStream()
     {
         const pa_sample_spec format { PA_SAMPLE_FLOAT32LE, SampleRate, 1 };
@@ -202,29 +255,37 @@ private:
         m_stream = pa_stream_new_with_proplist(m_context, "Speaker", &format, nullptr, properties);
         pa_proplist_free(properties);
         if (!m_stream) {
-            m_waiting.clear();
+            m_contextDead = true; // out of memory or a broken context: start over
             return;
         }
         pa_stream_set_state_callback(m_stream, &Worker::streamStateChanged, this);
         pa_stream_set_write_callback(m_stream, &Worker::streamWantsData, this);
         pa_stream_set_underflow_callback(m_stream, &Worker::streamUnderflow, this);
 
+        // With latency adjustment the server gives the sink about half of tlength less two
+        // requests; prebuf 0 keeps the stream playing through an underrun instead of waiting
+        // for a full buffer again.
         pa_buffer_attr attributes {};
         attributes.maxlength = static_cast<std::uint32_t>(-1);
-        attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(TargetBufferUs, &format));
-        attributes.prebuf = static_cast<std::uint32_t>(-1);
+        attributes.tlength = static_cast<std::uint32_t>(
+            pa_usec_to_bytes(2 * SinkLatencyUs + 2 * RequestUs, &format));
+        attributes.prebuf = 0;
         attributes.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(RequestUs, &format));
         attributes.fragsize = static_cast<std::uint32_t>(-1);
         const auto flags = static_cast<pa_stream_flags_t>(
             PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
         if (pa_stream_connect_playback(m_stream, nullptr, &attributes, flags, nullptr, nullptr) < 0)
             m_streamDead = true;
+        m_anchored = false;
+        m_written = 0;
+        m_driftReports = 0;
         streamOpen.store(true);
         streamsOpened.fetch_add(1, std::memory_order_relaxed);
     }
 
     void closeStream()
     {
+        m_filling.store(false, std::memory_order_release);
         if (m_fillTimer) {
             m_api->time_free(m_fillTimer);
             m_fillTimer = nullptr;
@@ -238,7 +299,7 @@ private:
             m_stream = nullptr;
         }
         m_streamDead = false;
-        m_timelineStarted = false;
+        m_anchored = false;
         streamOpen.store(false);
     }
 
@@ -247,7 +308,7 @@ private:
         auto* worker = static_cast<Worker*>(self);
         switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
-            worker->startTimeline();
+            worker->streamReady();
             break;
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED:
@@ -265,8 +326,12 @@ private:
 
     static void streamUnderflow(pa_stream*, void* self)
     {
-        static_cast<Worker*>(self)->underruns.fetch_add(1, std::memory_order_relaxed);
+        auto* worker = static_cast<Worker*>(self);
+        if (worker->m_written > 0) // not the silence before the first data
+            worker->underruns.fetch_add(1, std::memory_order_relaxed);
     }
+
+    static void timingKnown(pa_stream*, int, void* self) { static_cast<Worker*>(self)->fill(); }
 
     static void fillDue(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
     {
@@ -277,106 +342,205 @@ private:
                 worker->m_context, worker->m_fillTimer, pa_rtclock_now() + FillPeriodUs);
     }
 
-    // The timeline starts one buffer in the past, so the first fill queues a full buffer and every
-    // later one only what real time has added: each event then sounds one buffer after its time.
-    void startTimeline()
+    void streamReady()
     {
-        std::int64_t bufferNs = static_cast<std::int64_t>(TargetBufferUs) * 1000;
-        if (const pa_buffer_attr* attributes = pa_stream_get_buffer_attr(m_stream))
-            bufferNs = static_cast<std::int64_t>(attributes->tlength / sizeof(float)) * 1000000000
-                / SampleRate;
-        std::int64_t origin = m_clock.nowNs() - bufferNs;
-        for (const ToneEvent& event : m_waiting)
-            origin = std::min(origin, event.timeNs - LeadInNs); // a slow start delays, never cuts
-        m_renderer.start(origin);
-        for (const ToneEvent& event : m_waiting)
-            m_renderer.push(event);
-        m_waiting.clear();
-        m_timelineStarted = true;
+        // The timeline can be laid once the server has told where the stream stands.
+        if (pa_operation* op = pa_stream_update_timing_info(m_stream, &Worker::timingKnown, this))
+            pa_operation_unref(op);
         m_fillTimer = pa_context_rttime_new(
             m_context, pa_rtclock_now() + FillPeriodUs, &Worker::fillDue, this);
-        fill();
+    }
+
+    /// When sample 0 of the stream plays, from the server's latest timing report; false until
+    /// there is one.
+    bool firstSamplePlayNs(std::int64_t& playNs, std::int64_t& sinkNs, bool* fresh = nullptr)
+    {
+        const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+        if (!timing || timing->read_index_corrupt)
+            return false;
+        if (fresh) {
+            *fresh = timing->timestamp.tv_sec != m_lastReport.tv_sec
+                || timing->timestamp.tv_usec != m_lastReport.tv_usec;
+            m_lastReport = timing->timestamp;
+        }
+        // The report's age and our clock read together, so that a thread that is kept waiting
+        // anywhere else in a fill does not move the result.
+        const std::int64_t now = m_clock.nowNs();
+        const auto ageNs = static_cast<std::int64_t>(pa_timeval_age(&timing->timestamp)) * NsPerUs;
+        sinkNs = static_cast<std::int64_t>(timing->sink_usec + timing->transport_usec) * NsPerUs;
+        const std::int64_t readFrames
+            = timing->read_index / static_cast<std::int64_t>(sizeof(float));
+        playNs = now - ageNs + sinkNs - readFrames / SampleRate * 1000000000
+            - readFrames % SampleRate * 1000000000 / SampleRate;
+        return true;
+    }
+
+    // Lays the timeline on a new stream: sample 0 plays at A, so the renderer's sample 0 stands
+    // for A less the latency. The stream's latency is the constant one, or more where the sink
+    // itself buffers too much for it. A first event that came too early for that (the stream took
+    // long to open) moves the timeline so that it still sounds whole, just after the earliest
+    // moment the sink can play; the latency comes back to the stream's own in the next silence.
+    bool anchor(std::int64_t now)
+    {
+        std::int64_t firstPlayNs = 0;
+        std::int64_t sinkNs = 0;
+        if (!firstSamplePlayNs(firstPlayNs, sinkNs))
+            return false;
+        const std::int64_t earliestPlayNs = now + sinkNs + LeadInNs;
+        m_streamLatencyNs = std::max(m_settings.latencyNs,
+            sinkNs + PostWindowNs + static_cast<std::int64_t>(FillPeriodUs) * NsPerUs + LeadInNs);
+        std::int64_t origin = firstPlayNs - m_streamLatencyNs;
+        const bool haveFirst = m_queue.pop(m_first);
+        if (haveFirst) {
+            const std::int64_t firstEventPlayNs = m_first.timeNs + m_streamLatencyNs;
+            if (firstEventPlayNs < earliestPlayNs)
+                origin -= earliestPlayNs - firstEventPlayNs;
+        }
+        m_renderer.start(origin);
+        if (haveFirst)
+            take(m_first);
+        m_anchored = true;
+        m_filling.store(true, std::memory_order_release);
+        return true;
+    }
+
+    void take(const ToneEvent& event)
+    {
+        if (m_renderer.late(event.timeNs))
+            lateEvents.fetch_add(1, std::memory_order_relaxed);
+        if (!m_renderer.push(event))
+            droppedEvents.fetch_add(1, std::memory_order_relaxed);
+        // The spacing of sounds after silence decides how long the stream stays open after one.
+        auto& previous = m_lastFrequency[event.voice == ToneVoice::Beep ? 1 : 0];
+        if (event.frequencyHz > 0.0 && previous == 0.0) {
+            if (m_lastOnsetNs != 0 && event.timeNs > m_lastOnsetNs)
+                m_onsetGapNs = event.timeNs - m_lastOnsetNs;
+            m_lastOnsetNs = event.timeNs;
+        }
+        previous = event.frequencyHz;
+    }
+
+    std::int64_t lingerNs() const
+    {
+        return std::clamp(m_onsetGapNs * 3 / 2, LingerNs, LongestLingerNs);
     }
 
     void fill()
     {
-        if (!m_stream || !m_timelineStarted || m_streamDead
-            || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        if (!m_stream || m_streamDead || pa_stream_get_state(m_stream) != PA_STREAM_READY)
             return;
-        const size_t writableBytes = pa_stream_writable_size(m_stream);
-        if (writableBytes == static_cast<size_t>(-1))
-            return;
-        const auto writable = static_cast<std::int64_t>(writableBytes / sizeof(float));
+        if (const std::int64_t stall = m_stallNs.exchange(0); stall > 0)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(stall));
         const std::int64_t now = m_clock.nowNs();
-        const auto due = static_cast<std::int64_t>(m_renderer.samplesUntil(now));
-        std::int64_t available
-            = std::max<std::int64_t>(0, due - static_cast<std::int64_t>(m_renderer.position()));
+        if (!m_anchored && !anchor(now))
+            return;
+        ToneEvent event;
+        while (m_queue.pop(event))
+            take(event);
 
-        // While nothing sounds, line the timeline up with what the stream takes, so that clock
-        // drift or an underrun never changes the latency of the next tone.
-        const std::int64_t slack = framesOf(RequestUs);
-        if (m_renderer.idle() && std::abs(available - writable) > slack) {
-            m_renderer.shiftTimeline(available - writable);
-            available = writable;
+        auto frames = static_cast<std::int64_t>(m_renderer.samplesUntil(now - PostWindowNs))
+            - static_cast<std::int64_t>(m_renderer.position());
+        std::int64_t skipped = 0;
+        if (m_renderer.idle() && frames > framesOf(CatchUpLimitNs)) {
+            skipped = frames - framesOf(m_settings.latencyNs);
+            m_renderer.skip(static_cast<std::uint64_t>(skipped));
+            frames -= skipped;
         }
-
-        std::int64_t frames = std::min(available, writable);
-        if (frames > 0) {
+        while (frames > 0) {
             void* data = nullptr;
             size_t bytes = static_cast<size_t>(frames) * sizeof(float);
             if (pa_stream_begin_write(m_stream, &data, &bytes) < 0 || !data)
                 return;
-            frames
+            const auto chunk
                 = std::min<std::int64_t>(frames, static_cast<std::int64_t>(bytes / sizeof(float)));
-            m_renderer.render(static_cast<float*>(data), static_cast<std::size_t>(frames));
-            pa_stream_write(m_stream, data, static_cast<size_t>(frames) * sizeof(float), nullptr, 0,
+            m_renderer.render(static_cast<float*>(data), static_cast<std::size_t>(chunk));
+            // A skip moves the write position on with the timeline, past the samples not made.
+            pa_stream_write(m_stream, data, static_cast<size_t>(chunk) * sizeof(float), nullptr,
+                static_cast<std::int64_t>(skipped) * static_cast<std::int64_t>(sizeof(float)),
                 PA_SEEK_RELATIVE);
+            skipped = 0;
+            frames -= chunk;
+            m_written += chunk;
         }
-        noteLatency(now);
-        if (m_renderer.idle() && now - m_renderer.lastSoundNs() > CloseAfterSilenceNs)
+        keepLatency();
+        if (m_renderer.idle() && !m_holdOpen.load()
+            && now - m_renderer.lastSoundNs() > lingerNs() + m_settings.latencyNs)
             m_streamDead = true; // closed by service(), outside this callback
     }
 
-    void noteLatency(std::int64_t now)
+    // Measures the latency (A less the time sample 0 stands for) and, while nothing sounds,
+    // moves the timeline back to the stream's own latency if the device's clock has drifted.
+    void keepLatency()
     {
-        pa_usec_t streamUs = 0;
-        int negative = 0;
-        if (pa_stream_get_latency(m_stream, &streamUs, &negative) != 0)
+        std::int64_t firstPlayNs = 0;
+        std::int64_t sinkNs = 0;
+        bool fresh = false;
+        if (!firstSamplePlayNs(firstPlayNs, sinkNs, &fresh))
             return;
-        const auto streamNs = static_cast<std::int64_t>(streamUs) * 1000 * (negative ? -1 : 1);
-        // The next sample written sounds after the stream's latency and stands for its own time.
-        const std::int64_t latency
-            = streamNs + now - m_renderer.timeOfSample(m_renderer.position());
-        latencyNs.store(latency);
+        const std::int64_t latency = firstPlayNs - m_renderer.timeOfSample(0);
+        latencyNsMeasured.store(latency);
+        const std::int64_t drift = latency - m_streamLatencyNs;
         if (!m_renderer.idle()) {
             storeMin(minLatencyNs, latency);
             storeMax(maxLatencyNs, latency);
+            m_driftReports = 0;
+            return;
         }
+        if (!fresh)
+            return;
+        if (std::abs(drift) <= DriftToleranceNs
+            || (m_driftReports > 0 && (drift > 0) != (m_smallestDriftNs > 0))) {
+            m_driftReports = 0;
+            return;
+        }
+        if (m_driftReports == 0 || std::abs(drift) < std::abs(m_smallestDriftNs))
+            m_smallestDriftNs = drift;
+        if (++m_driftReports < DriftReports)
+            return;
+        m_driftReports = 0;
+        if (m_smallestDriftNs > DriftLimitNs)
+            m_streamLatencyNs += m_smallestDriftNs;
+        else
+            m_renderer.shiftTimeline(framesOf(m_smallestDriftNs)); // the least it has been off
     }
 
     const MonotonicClock& m_clock;
+    const Settings m_settings;
     pa_mainloop* m_loop;
     pa_mainloop_api* m_api;
     std::thread m_thread;
     std::atomic<bool> m_quit { false };
-
-    std::mutex m_mutex;
-    std::vector<ToneEvent> m_incoming; // under m_mutex
+    std::atomic<bool> m_holdOpen { false };
+    std::atomic<bool> m_filling { false }; // a laid timeline takes posted events by itself
+    std::atomic<std::int64_t> m_stallNs { 0 };
+    ToneEventQueue m_queue;
 
     // audio thread
     pa_context* m_context = nullptr;
     bool m_contextDead = false;
     pa_stream* m_stream = nullptr;
     bool m_streamDead = false;
-    bool m_timelineStarted = false;
+    bool m_anchored = false;
+    std::int64_t m_written = 0; // frames written to the stream
     pa_time_event* m_retry = nullptr;
     pa_time_event* m_fillTimer = nullptr;
-    std::vector<ToneEvent> m_waiting; // events before the stream is ready
+    ToneEvent m_first;
+    std::array<double, 2> m_lastFrequency {};
+    std::int64_t m_lastOnsetNs = 0;
+    std::int64_t m_onsetGapNs = 0;
+    std::int64_t m_streamLatencyNs = 0; // the latency this stream keeps
+    timeval m_lastReport {}; // timestamp of the timing report looked at last
+    int m_driftReports = 0; // reports in a row in silence that found the latency off one way
+    std::int64_t m_smallestDriftNs = 0; // the smallest deviation among them
     SquareWaveRenderer m_renderer;
 };
 
 PulseAudioOutput::PulseAudioOutput(const MonotonicClock& clock)
-    : m_worker(std::make_unique<Worker>(clock))
+    : PulseAudioOutput(clock, Settings {})
+{ }
+
+PulseAudioOutput::PulseAudioOutput(const MonotonicClock& clock, const Settings& settings)
+    : m_worker(std::make_unique<Worker>(clock, settings))
 { }
 
 PulseAudioOutput::~PulseAudioOutput() = default;
@@ -384,6 +548,11 @@ PulseAudioOutput::~PulseAudioOutput() = default;
 void PulseAudioOutput::post(const ToneEvent& event)
 {
     m_worker->post(event);
+}
+
+void PulseAudioOutput::setHoldOpen(bool hold)
+{
+    m_worker->setHoldOpen(hold);
 }
 
 bool PulseAudioOutput::connected() const
@@ -396,17 +565,26 @@ const MonotonicClock& PulseAudioOutput::clock() const
     return m_worker->clock();
 }
 
+std::int64_t PulseAudioOutput::latencyNs() const
+{
+    return m_worker->latencyNs();
+}
+
 PulseAudioOutput::Stats PulseAudioOutput::stats() const
 {
     Stats s;
     s.connected = m_worker->connected.load();
     s.streamOpen = m_worker->streamOpen.load();
-    s.latencyNs = m_worker->latencyNs.load();
+    s.latencyNs = m_worker->latencyNsMeasured.load();
     s.minLatencyNs = m_worker->minLatencyNs.load();
     s.maxLatencyNs = m_worker->maxLatencyNs.load();
     s.wakeups = m_worker->wakeups.load();
     s.underruns = m_worker->underruns.load();
     s.streamsOpened = m_worker->streamsOpened.load();
+    s.lateEvents = m_worker->lateEvents.load();
+    s.droppedEvents = m_worker->droppedEvents.load();
+    s.realtime = m_worker->realtime.load();
+    s.nice = m_worker->nice.load();
     return s;
 }
 
@@ -417,4 +595,11 @@ void PulseAudioOutput::resetStats()
     m_worker->wakeups.store(0);
     m_worker->underruns.store(0);
     m_worker->streamsOpened.store(0);
+    m_worker->lateEvents.store(0);
+    m_worker->droppedEvents.store(0);
+}
+
+void PulseAudioOutput::stallOnce(std::int64_t ns)
+{
+    m_worker->stallOnce(ns);
 }

@@ -1,8 +1,8 @@
 #include "platform/audio/SoundSystem.h"
 
-#include "platform/audio/PulseAudioOutput.h"
 #include "platform/audio/SpeakerPortModel.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -15,6 +15,8 @@ constexpr std::int64_t BeepLengthNs = 90000000;
 
 struct SoundSystem::Impl
 {
+    explicit Impl(const PulseAudioOutput::Settings& settings) : output(steadyClock(), settings) { }
+
     PulseAudioOutput output;
     SpeakerPortModel ports { output.clock(), [this](const ToneEvent& e) {
                                 output.post(e);
@@ -22,7 +24,11 @@ struct SoundSystem::Impl
     std::function<void()> fallbackBeep;
 };
 
-SoundSystem::SoundSystem() : m_impl(std::make_unique<Impl>()) { }
+SoundSystem::SoundSystem() : SoundSystem(PulseAudioOutput::Settings {}) { }
+
+SoundSystem::SoundSystem(const PulseAudioOutput::Settings& settings)
+    : m_impl(std::make_unique<Impl>(settings))
+{ }
 
 SoundSystem::~SoundSystem() = default;
 
@@ -38,8 +44,16 @@ void SoundSystem::MessageBeep(std::int64_t steadyNs)
             m_impl->fallbackBeep();
         return;
     }
-    m_impl->output.post(ToneEvent { steadyNs, BeepFrequencyHz, ToneVoice::Beep });
-    m_impl->output.post(ToneEvent { steadyNs + BeepLengthNs, 0.0, ToneVoice::Beep });
+    // A tick handed over very late (after a long block of the GUI thread) still beeps whole.
+    const std::int64_t earliest = m_impl->output.clock().nowNs() - PulseAudioOutput::PostWindowNs;
+    const std::int64_t start = std::max(steadyNs, earliest);
+    m_impl->output.post(ToneEvent { start, BeepFrequencyHz, ToneVoice::Beep });
+    m_impl->output.post(ToneEvent { start + BeepLengthNs, 0.0, ToneVoice::Beep });
+}
+
+void SoundSystem::setSoundExpected(bool expected)
+{
+    m_impl->output.setHoldOpen(expected);
 }
 
 void SoundSystem::setFallbackBeep(std::function<void()> beep)
@@ -53,6 +67,11 @@ bool SoundSystem::audioOutputConnected() const
 }
 
 const PulseAudioOutput& SoundSystem::audioOutput() const
+{
+    return m_impl->output;
+}
+
+PulseAudioOutput& SoundSystem::audioOutput()
 {
     return m_impl->output;
 }

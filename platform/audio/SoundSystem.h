@@ -1,11 +1,10 @@
 #pragma once
 
 #include "components/PCSpk.h"
+#include "platform/audio/PulseAudioOutput.h"
 
 #include <functional>
 #include <memory>
-
-class PulseAudioOutput;
 
 /// Everything that makes sound in the running program: the audio output thread, the emulated
 /// speaker ports in front of it and the default beep. Without a sound server it is silent and
@@ -14,14 +13,21 @@ class SoundSystem
 {
 public:
     SoundSystem();
+    explicit SoundSystem(const PulseAudioOutput::Settings& settings);
     ~SoundSystem();
 
     /// The ports a TPCSpeaker drives.
     SpeakerPorts& speakerPorts();
 
-    /// The system's default beep: a short tone, sounded at the steady-clock moment steadyNs
-    /// (a moment already past sounds at once); returns at once.
+    /// The system's default beep: a short tone, heard the output's constant latency after the
+    /// steady-clock moment steadyNs (a threaded timer's TickTimeNs), so that beeps keep their
+    /// ticks' spacing. A moment further back than the output can still place sounds at once,
+    /// whole. Returns at once.
     void MessageBeep(std::int64_t steadyNs);
+
+    /// Sound will come at any moment (a metronome runs): the output keeps its stream open, so
+    /// that the next beep is placed exactly even after a long silence.
+    void setSoundExpected(bool expected);
 
     /// What MessageBeep does while no sound server is connected (the widgets layer sets
     /// QApplication::beep here). Empty: nothing.
@@ -32,6 +38,7 @@ public:
 
     /// The audio output behind the ports, for its figures.
     const PulseAudioOutput& audioOutput() const;
+    PulseAudioOutput& audioOutput();
 
 private:
     struct Impl;

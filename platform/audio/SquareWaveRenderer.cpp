@@ -45,11 +45,13 @@ void SquareWaveRenderer::start(std::int64_t originNs)
     const auto rampStep = [rate](double ms) {
         return ms > 0 ? 1000.0 / (ms * rate) : 1.0;
     };
-    m_voices[0] = Voice {};
+    for (Voice& voice : m_voices) {
+        voice.pending.clear();
+        voice.target = voice.frequency = voice.phase = voice.envelope = 0.0;
+    }
     m_voices[0].rampStep = rampStep(m_settings.speakerRampMs);
     m_voices[0].level = m_settings.speakerLevel;
     m_voices[0].square = true;
-    m_voices[1] = Voice {};
     m_voices[1].rampStep = rampStep(m_settings.beepRampMs);
     m_voices[1].level = m_settings.beepLevel;
     m_voices[1].square = false;
@@ -87,14 +89,22 @@ std::uint64_t SquareWaveRenderer::samplesUntil(std::int64_t timeNs) const
     return static_cast<std::uint64_t>(seconds * rate + rest * rate / NsPerSecond + 1);
 }
 
-void SquareWaveRenderer::push(const ToneEvent& event)
+bool SquareWaveRenderer::late(std::int64_t timeNs) const
+{
+    return firstSampleAtOrAfter(timeNs) < m_position;
+}
+
+bool SquareWaveRenderer::push(const ToneEvent& event)
 {
     Voice& voice = m_voices[voiceIndex(event.voice)];
+    if (voice.pending.full())
+        return false;
     const std::uint64_t sample = std::max(firstSampleAtOrAfter(event.timeNs), m_position);
     const bool audible = event.frequencyHz > 0.0
         && event.frequencyHz <= m_settings.highestFrequencyHz
         && event.frequencyHz * 2.0 < m_settings.sampleRate;
-    voice.pending.push_back(PendingEvent { sample, audible ? event.frequencyHz : 0.0 });
+    voice.pending.push(PendingEvent { sample, audible ? event.frequencyHz : 0.0 });
+    return true;
 }
 
 bool SquareWaveRenderer::idle() const
@@ -108,6 +118,12 @@ void SquareWaveRenderer::shiftTimeline(std::int64_t frames)
         return;
     const std::int64_t rate = m_settings.sampleRate;
     m_originNs += frames / rate * NsPerSecond + frames % rate * NsPerSecond / rate;
+}
+
+void SquareWaveRenderer::skip(std::uint64_t frames)
+{
+    if (idle())
+        m_position += frames;
 }
 
 float SquareWaveRenderer::renderSample(Voice& voice) const
@@ -145,7 +161,7 @@ void SquareWaveRenderer::render(float* out, std::size_t frames)
                 voice.target = voice.pending.front().frequencyHz;
                 if (voice.target > 0.0)
                     voice.frequency = voice.target; // the phase runs on: no jump on a retune
-                voice.pending.pop_front();
+                voice.pending.pop();
             }
             if (voice.target > 0.0 || voice.envelope > 0.0) {
                 sample += renderSample(voice);

@@ -5,14 +5,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 
 /// Renders tone events into mono float samples at a fixed rate: a band-limited square wave for
 /// the speaker voice and a sine for the beep voice, mixed, with a short linear ramp at every start
 /// and stop so that the edges do not click. Sample n stands for time origin + n / rate and every
 /// event takes effect on the first sample at or after its time, so a tone lasts in the samples
 /// exactly as long as between its two events, however the output is cut into blocks. It knows
-/// nothing of real time: the caller decides how far to render. One thread at a time.
+/// nothing of real time: the caller decides how far to render. It allocates nothing after
+/// construction: each voice holds up to PendingCapacity waiting events. One thread at a time.
 class SquareWaveRenderer
 {
 public:
@@ -32,9 +32,16 @@ public:
     /// Forgets every voice and pending event; sample 0 stands for time originNs from now on.
     void start(std::int64_t originNs);
 
+    /// Events that may wait in one voice at a time.
+    static constexpr std::size_t PendingCapacity = 2048;
+
     /// Queues an event. Events of one voice must come in time order; an event before the
-    /// current position takes effect on the next sample rendered.
-    void push(const ToneEvent& event);
+    /// current position takes effect on the next sample rendered. Returns false, and drops the
+    /// event, when its voice already holds PendingCapacity waiting events.
+    bool push(const ToneEvent& event);
+
+    /// Whether an event at timeNs would come too late: its sample has already been rendered.
+    bool late(std::int64_t timeNs) const;
 
     /// Renders the next frames samples into out.
     void render(float* out, std::size_t frames);
@@ -42,6 +49,10 @@ public:
     /// Moves the timeline by frames samples (later when positive) without rendering anything;
     /// for lining the timeline up with the output while nothing sounds. Only when idle().
     void shiftTimeline(std::int64_t frames);
+
+    /// Moves on by frames samples without rendering them, keeping the timeline: the samples are
+    /// simply not produced (an output that has fallen far behind real time). Only when idle().
+    void skip(std::uint64_t frames);
 
     /// Nothing sounds, no ramp is running and no event waits.
     bool idle() const;
@@ -67,9 +78,34 @@ private:
         double frequencyHz;
     };
 
+    /// Waiting events of one voice, oldest first, in a fixed ring.
+    class PendingQueue
+    {
+    public:
+        bool empty() const { return m_size == 0; }
+        bool full() const { return m_size == PendingCapacity; }
+        const PendingEvent& front() const { return m_items[m_head]; }
+        void pop()
+        {
+            m_head = (m_head + 1) % PendingCapacity;
+            --m_size;
+        }
+        void push(const PendingEvent& event)
+        {
+            m_items[(m_head + m_size) % PendingCapacity] = event;
+            ++m_size;
+        }
+        void clear() { m_head = m_size = 0; }
+
+    private:
+        std::array<PendingEvent, PendingCapacity> m_items {};
+        std::size_t m_head = 0;
+        std::size_t m_size = 0;
+    };
+
     struct Voice
     {
-        std::deque<PendingEvent> pending;
+        PendingQueue pending;
         double target = 0.0; // frequency asked for, 0 for silence
         double frequency = 0.0; // frequency rendered (kept while ramping down)
         double phase = 0.0; // 0 to 1

@@ -1,9 +1,17 @@
-"""The alarm siren through the program's real sound path, heard on a private sound server.
+"""The siren and the metronome's beat through the program's real sound path, heard on a private
+sound server.
 
-    siren_e2e.py server|no-server|late-server PLAYER
+    siren_e2e.py CASE PLAYER [PLAYER OPTIONS...]
 
 server       the siren is recorded from a null sink: 28 tones alternating 1200 Hz and 950 Hz,
-             35 ms each, about 980 ms in all, and nothing else
+             each as long in the sound as between its port writes and placed where they were
+             made (one constant latency later), and nothing else
+stall        the audio thread is kept from running for 120 ms in the middle of the siren: the
+             stream runs dry, and every tone after the gap still sounds where its writes put it
+loaded       the metronome at 300 beats per minute with the siren between two beats, beside one
+             busy loop per processor at normal priority: no underrun, 28 whole tones, and every
+             beat one constant latency after the tick the timer put it at
+hold-open    sound announced as expected keeps the stream open through a long silence
 no-server    without a server the siren still takes about one second, silently
 late-server  a server that appears after the program started is found and used
 gone-server  a server that goes away while the program runs leaves it silent, on time and quiet
@@ -11,6 +19,8 @@ gone-server  a server that goes away while the program runs leaves it silent, on
 
 import os
 import re
+import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -21,6 +31,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import audio  # noqa: E402
 
 SIREN = [1193181 / 994, 1193181 / 1255] * 14
+BEEP_HZ = 880.0
+# The renderer ramps every start and stop linearly (1 ms for the speaker, 3 ms for the beep);
+# the analysis finds a sound's outer edges at half level, half a ramp after the event. Edges
+# between two tones of one sound have no ramp.
+SPEAKER_HALF_RAMP_MS = 0.5
+BEEP_HALF_RAMP_MS = 1.5
+# How far a sound may sit from where its event's time and the constant latency put it: the
+# analysis finds edges to a fraction of a period, the port times are taken a call before the
+# ports stamp the event.
+PLACEMENT_MS = 1.0
 
 
 def fail(message):
@@ -30,14 +50,18 @@ def fail(message):
 
 def figures(stdout):
     values = {k: float(v) for k, v in re.findall(r"(\w+)=([-\d.]+)(?:\s|$)", stdout)}
-    tones = re.search(r"port_tones_ms=([\d.,]*)", stdout)
-    values["port_tones_ms"] = [float(v) for v in tones.group(1).split(",") if v] if tones else []
+    for name in ("port_on_ms", "port_off_ms", "beat_ms", "beat_pickup_ms"):
+        found = re.search(name + r"=([-\d.,]*)", stdout)
+        values[name] = [float(v) for v in found.group(1).split(",") if v] if found else []
     return values
+
+
+EXTRA_ARGS = []  # more player options from the command line, for trying the cases by hand
 
 
 def run_player(player, env, *args, timeout=60):
     started = time.monotonic()
-    done = subprocess.run([player, *args], env={**os.environ, **env}, capture_output=True,
+    done = subprocess.run([player, *args, *EXTRA_ARGS], env={**os.environ, **env}, capture_output=True,
                           text=True, timeout=timeout)
     wall = time.monotonic() - started
     print(done.stdout.strip())
@@ -48,31 +72,82 @@ def run_player(player, env, *args, timeout=60):
     return figures(done.stdout), wall
 
 
-def check_siren_sound(wav, port_tones_ms):
+def check_siren_on_ports(values):
+    """The siren's own timing, as the Part's "about" allows: 28 tones, none shorter than its
+    35 ms by the millisecond tick, about one second in all."""
+    on, off = values["port_on_ms"], values["port_off_ms"]
+    if len(on) != 28 or len(off) != 28:
+        fail("%d tones on the ports, expected 28" % len(on))
+    for i, (begin, end) in enumerate(zip(on, off)):
+        if end - begin < 34.0:
+            fail("tone %d lasted %.2f ms on the ports, less than its 35 ms" % (i, end - begin))
+    if not 950 <= values["siren_ms"] <= 1500:
+        fail("SoundAlarm took %.1f ms, not about one second" % values["siren_ms"])
+
+
+def sound_edges(segments, ramp_ms):
+    """(start, end) in ms of each segment, the outer edges of each sound moved back to its event."""
+    edges = []
+    for k, s in enumerate(segments):
+        start, end = s.start * 1e3, (s.start + s.length) * 1e3
+        if k == 0 or segments[k - 1].start + segments[k - 1].length < s.start - 1e-4:
+            start -= ramp_ms
+        if k + 1 == len(segments) or segments[k + 1].start > s.start + s.length + 1e-4:
+            end -= ramp_ms
+        edges.append((start, end))
+    return edges
+
+
+def show(segments):
+    for s in segments:
+        print("  %7.1f Hz at %9.2f ms for %6.2f ms" % (s.frequency, s.start * 1e3, s.length * 1e3))
+
+
+def check_tones(siren, values, offset, tones):
+    """Each of the given siren tones sounds whole, at the right frequency, where its writes put it
+    and as long as between them."""
+    on, off = values["port_on_ms"], values["port_off_ms"]
+    edges = sound_edges(siren, SPEAKER_HALF_RAMP_MS)
+    for i in tones:
+        expected = on[i] + offset
+        k = min(range(len(siren)), key=lambda j: abs(edges[j][0] - expected))
+        segment, (start, end) = siren[k], edges[k]
+        if abs(start - expected) > PLACEMENT_MS:
+            fail("tone %d starts %.2f ms off its port write" % (i, start - expected))
+        if abs(segment.frequency - SIREN[i]) > SIREN[i] * 0.02:
+            fail("tone %d is %.1f Hz, expected %.1f" % (i, segment.frequency, SIREN[i]))
+        if abs((end - start) - (off[i] - on[i])) > PLACEMENT_MS:
+            fail("tone %d lasts %.2f ms, %.2f ms on the ports" % (i, end - start, off[i] - on[i]))
+
+
+def siren_offset(siren, values, tones):
+    """From event time to where the analysis finds it in the recording: the median over tones."""
+    edges = sound_edges(siren, SPEAKER_HALF_RAMP_MS)
+    on = values["port_on_ms"]
+    return statistics.median(edges[i][0] - on[i] for i in tones)
+
+
+def split_recording(wav):
     rate, samples = audio.read_wav(wav)
     segments = audio.tone_segments(samples, rate)
-    for s in segments:
-        print("  %7.1f Hz at %8.2f ms for %6.2f ms" % (s.frequency, s.start * 1e3, s.length * 1e3))
-    if len(port_tones_ms) != 28:
-        fail("%d tones on the ports, expected 28" % len(port_tones_ms))
-    if len(segments) != 28:
-        fail("%d tone segments, expected 28" % len(segments))
-    for i, (segment, expected) in enumerate(zip(segments, SIREN)):
-        if abs(segment.frequency - expected) > expected * 0.02:
-            fail("tone %d is %.1f Hz, expected %.1f" % (i, segment.frequency, expected))
-        # As long in the sound as between its port writes; those are 35 ms by the tick count,
-        # give or take the scheduling of a busy machine.
-        if abs(segment.length * 1e3 - port_tones_ms[i]) > 1.0:
-            fail("tone %d lasts %.2f ms, %.2f ms on the ports" % (i, segment.length * 1e3,
-                                                                 port_tones_ms[i]))
-        if abs(port_tones_ms[i] - 35) > 10:
-            fail("tone %d lasted %.2f ms on the ports" % (i, port_tones_ms[i]))
-        if i and abs(segment.start - segments[i - 1].start - segments[i - 1].length) > 0.0015:
-            fail("gap before tone %d" % i)
-    total = segments[-1].start + segments[-1].length - segments[0].start
-    print("siren in the sound: %.1f ms" % (total * 1e3))
-    if abs(total - 0.980) > 0.030:
-        fail("the siren lasts %.1f ms in the sound, expected about 980" % (total * 1e3))
+    show(segments)
+    beeps = [s for s in segments if abs(s.frequency - BEEP_HZ) < BEEP_HZ * 0.02]
+    siren = [s for s in segments if s not in beeps]
+    return siren, beeps
+
+
+def check_siren_sound(wav, values):
+    check_siren_on_ports(values)
+    siren, beeps = split_recording(wav)
+    if len(siren) != 28 or beeps:
+        fail("%d tone segments and %d beeps, expected 28 and none" % (len(siren), len(beeps)))
+    check_tones(siren, values, siren_offset(siren, values, range(28)), range(28))
+    check_stream(values)
+
+
+def check_stream(values):
+    if values.get("underruns", -1) != 0:
+        fail("the stream ran dry %d times" % values.get("underruns", -1))
 
 
 def case_server(player, work):
@@ -82,9 +157,103 @@ def case_server(player, work):
             values, _ = run_player(player, server.env, "--wait-connected", "10000", "--hold", "300")
     if values.get("connected") != 1:
         fail("the player found no sound server")
-    if not 900 <= values["siren_ms"] <= 1300:
-        fail("SoundAlarm took %.1f ms" % values["siren_ms"])
-    check_siren_sound(wav, values["port_tones_ms"])
+    check_siren_sound(wav, values)
+
+
+def case_stall(player, work):
+    wav = os.path.join(work, "siren.wav")
+    stall_at, stall_ms = 10, 120
+    with audio.PulseServer() as server:
+        with server.record(wav):
+            values, _ = run_player(player, server.env, "--wait-connected", "10000", "--hold", "300",
+                                   "--stall-at", str(stall_at), "--stall", str(stall_ms))
+    check_siren_on_ports(values)
+    if values["underruns"] < 1:
+        fail("the stalled audio thread did not let the stream run dry")
+    siren, _ = split_recording(wav)
+    on, off = values["port_on_ms"], values["port_off_ms"]
+    # What was rendered before the stall began sounds as it should: the tones that ended a post
+    # window before the stall's tone began.
+    before = [i for i in range(stall_at) if off[i] <= on[stall_at] - values["post_window_ms"] - 2]
+    # The stall begins at the audio thread's next fill and the gap lasts until the sound written
+    # after it is due; allow two latencies for that.
+    after = [i for i in range(28) if on[i] >= on[stall_at] + stall_ms + 2 * values["latency_ms"]]
+    if len(after) < 8:
+        fail("too few tones after the stall to check")
+    offset = siren_offset(siren, values, before)
+    check_tones(siren, values, offset, list(before) + after)
+
+
+def busy_loops():
+    """One busy loop per processor at normal priority, each a process of its own."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+            for _ in range(os.cpu_count() or 1)]
+
+
+def end_all(processes):
+    for p in processes:
+        if p.poll() is None:
+            os.kill(p.pid, signal.SIGKILL)
+            p.wait()
+
+
+def case_loaded(player, work):
+    wav = os.path.join(work, "loaded.wav")
+    beats_before, beat_count = 8, 14
+    with audio.PulseServer() as server:
+        with server.record(wav):
+            loops = busy_loops()
+            try:
+                values, _ = run_player(player, server.env, "--wait-connected", "10000",
+                                       "--tempo", "300", "--beats", str(beat_count),
+                                       "--siren-after-beat", str(beats_before), "--hold", "300")
+            finally:
+                end_all(loops)
+    check_siren_on_ports(values)
+    check_stream(values)
+    siren, beeps = split_recording(wav)
+    if len(siren) != 28:
+        fail("%d tone segments, expected 28" % len(siren))
+    offset = siren_offset(siren, values, range(28))
+    check_tones(siren, values, offset, range(28))
+    beat_ms = values["beat_ms"]
+    if len(beat_ms) != beat_count or len(beeps) != beat_count:
+        fail("%d beats by the timer, %d in the sound, expected %d"
+             % (len(beat_ms), len(beeps), beat_count))
+    # The same constant latency as the siren's: a beat sounds where its tick was due. The output
+    # can place a beat only if the GUI thread posts it within the post window after its tick;
+    # one picked up later than that (a busy machine) sounds as soon as the output learns of it.
+    window = values["post_window_ms"]
+    for i, (beep, due, pickup) in enumerate(zip(beeps, beat_ms, values["beat_pickup_ms"])):
+        off_tick = beep.start * 1e3 - BEEP_HALF_RAMP_MS - due - offset
+        late = max(0.0, pickup - window + 1)  # the handler posts a little after it starts
+        if late == 0.0 and abs(off_tick) > PLACEMENT_MS:
+            fail("beat %d sounds %.2f ms off its tick" % (i, off_tick))
+        if late > 0.0 and not -PLACEMENT_MS <= off_tick <= late + 5.0 + PLACEMENT_MS:
+            fail("beat %d, picked up %.2f ms after its tick, sounds %.2f ms off it"
+                 % (i, pickup, off_tick))
+    # The timer's own rules: the first beat a second after the start, then 200 ms apart (plus
+    # the time the GUI thread takes to pick a beat up, which a busy machine stretches).
+    gaps = [b - a for a, b in zip(beat_ms, beat_ms[1:])]
+    if not 1000 <= beat_ms[0] < 1100:
+        fail("the first beat came %.1f ms after the start" % beat_ms[0])
+    for i, gap in enumerate(gaps):
+        interval = 2000 if i + 1 == beats_before else 200
+        if not interval <= gap < interval + 100:
+            fail("beat %d came %.1f ms after the one before, expected %d" % (i + 1, gap, interval))
+
+
+def case_hold_open(player, work):
+    wav = os.path.join(work, "siren.wav")
+    with audio.PulseServer() as server:
+        with server.record(wav):
+            values, _ = run_player(player, server.env, "--wait-connected", "10000",
+                                   "--expect-sound", "--settle", "2500", "--hold", "300")
+    if values.get("open_before_sound") != 1:
+        fail("the stream was not open while sound was expected")
+    if values["streams"] != 1:
+        fail("%d streams opened, expected the one held open" % values["streams"])
+    check_siren_sound(wav, values)
 
 
 def case_no_server(player, work):
@@ -116,7 +285,7 @@ def case_late_server(player, work):
     values = figures(out)
     if values.get("connected") != 1:
         fail("the player never found the server that appeared")
-    check_siren_sound(wav, values["port_tones_ms"])
+    check_siren_sound(wav, values)
 
 
 def case_gone_server(player, work):
@@ -144,11 +313,16 @@ def case_gone_server(player, work):
         fail("SoundAlarm took %.1f ms after the server went away" % siren_ms)
 
 
+CASES = {"server": case_server, "stall": case_stall, "loaded": case_loaded,
+         "hold-open": case_hold_open, "no-server": case_no_server,
+         "late-server": case_late_server, "gone-server": case_gone_server}
+
+
 def main():
     case, player = sys.argv[1], sys.argv[2]
+    EXTRA_ARGS.extend(sys.argv[3:])
     with tempfile.TemporaryDirectory(prefix="zelvane-siren-") as work:
-        {"server": case_server, "no-server": case_no_server,
-         "late-server": case_late_server, "gone-server": case_gone_server}[case](player, work)
+        CASES[case](player, work)
     print("PASS")
 
 

@@ -1,29 +1,54 @@
-// Plays the alarm siren through the program's real sound path (emulated ports, audio thread,
-// sound server) and prints how long it took, for the end-to-end sound tests.
+// Plays the alarm siren and the metronome's beat through the program's real sound path
+// (emulated ports, the default beep, the audio thread, the sound server) and prints when each
+// sound was made, for the end-to-end sound tests and the sound benchmark.
 //
 //   zelvane_siren_player [--wait-connected MS] [--settle MS] [--hold MS] [--beep]
+//                        [--tempo BPM --beats N [--siren-after-beat K]] [--no-siren]
+//                        [--stall-at TONE --stall MS] [--latency MS] [--normal-priority]
+//                        [--expect-sound]
 //
 // --wait-connected  first wait up to MS for a sound server (prints connected=0/1)
-// --settle          then wait MS more before the siren
-// --hold            keep running MS after the siren, so the sound plays out before exit
+// --settle          then wait MS more before the sound starts
+// --hold            keep running MS after the last sound, so that it plays out before exit
 // --beep            play the default beep after the siren
+// --tempo/--beats   a metronome as the Tempo page runs it: a threaded timer, disabled when
+//                   created and enabled at the start, whose every tick beeps at its TickTimeNs
+//                   and then sets Interval to 60000 div BPM; stops after N beats. The siren is
+//                   then played only with --siren-after-beat: 150 ms after beat K, with the
+//                   interval after beat K stretched to 2000 ms so that it sounds between beats
+// --no-siren        no siren (without a metronome: only the waits)
+// --stall-at/--stall  keep the audio thread from running for MS once tone TONE (from 0) began
+// --latency         the output's constant latency instead of its default
+// --normal-priority  do not ask for a higher scheduling class for the audio thread
+// --expect-sound    tell the output that sound is expected from the start (its stream stays
+//                   open); prints whether it was open before the first sound
+//
+// Times are printed in milliseconds since the start (port_on_ms, port_off_ms: each tone's two
+// port writes; beat_ms: each beat's TickTimeNs; beat_pickup_ms: how long after it the handler
+// ran), the port times taken just before each write, so that they never include what the write
+// itself set off.
 #include "common/TickSource.h"
 #include "components/PCSpk.h"
 #include "components/SoundAlarm.h"
+#include "components/ThdTimer.h"
 #include "platform/audio/PulseAudioOutput.h"
 #include "platform/audio/SoundSystem.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
 /// Passes every access on to the real ports and notes when each tone began and ended there, so
-/// that the sound can be compared with the port writes that made it.
+/// that the sound can be compared with the port writes that made it. The time is taken before
+/// the write: the emulated ports stamp the tone event inside it, so the two differ only by the
+/// call, never by whatever runs once the write has been made.
 class TimedPorts final : public SpeakerPorts
 {
 public:
@@ -33,25 +58,42 @@ public:
 
     void write(std::uint16_t port, std::uint8_t value) override
     {
-        m_inner.write(port, value);
         const double ms = std::chrono::duration<double, std::milli>(
             std::chrono::steady_clock::now().time_since_epoch())
                               .count();
         if (port == 0x43)
             m_countBytes = 0;
-        if (port == 0x42 && ++m_countBytes == 2)
+        const bool toneBegins = port == 0x42 && ++m_countBytes == 2;
+        if (toneBegins)
             onMs.push_back(ms);
         if (port == 0x61 && (value & 3) == 0 && onMs.size() > offMs.size())
             offMs.push_back(ms);
+        m_inner.write(port, value);
+        if (toneBegins && onToneBegun)
+            onToneBegun(onMs.size() - 1);
     }
 
     std::vector<double> onMs;
     std::vector<double> offMs;
+    std::function<void(std::size_t tone)> onToneBegun;
 
 private:
     SpeakerPorts& m_inner;
     int m_countBytes = 0;
 };
+
+double steadyMs()
+{
+    return static_cast<double>(steadyClock().nowNs()) / 1e6;
+}
+
+void printTimes(const char* name, const std::vector<double>& times, double zero)
+{
+    std::printf("%s=", name);
+    for (std::size_t i = 0; i < times.size(); ++i)
+        std::printf("%s%.3f", i ? "," : "", times[i] - zero);
+    std::printf("\n");
+}
 
 } // namespace
 
@@ -63,9 +105,22 @@ int main(int argc, char** argv)
         const qsizetype at = args.indexOf(QLatin1String(name));
         return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
     };
+    const auto flag = [&args](const char* name) {
+        return args.contains(QLatin1String(name));
+    };
 
-    SoundSystem sound;
+    PulseAudioOutput::Settings settings;
+    if (const int latencyMs = option("--latency", 0); latencyMs > 0)
+        settings.latencyNs = std::int64_t(latencyMs) * 1000000;
+    settings.raisePriority = !flag("--normal-priority");
+    SoundSystem sound(settings);
     TimedPorts ports(sound.speakerPorts());
+    const int stallAt = option("--stall-at", -1);
+    const int stallMs = option("--stall", 0);
+    ports.onToneBegun = [&sound, stallAt, stallMs](std::size_t tone) {
+        if (static_cast<int>(tone) == stallAt)
+            sound.audioOutput().stallOnce(std::int64_t(stallMs) * 1000000);
+    };
     TPCSpeaker speaker(nullptr, ports, systemTickSource(), applicationMessagePump());
 
     if (const int waitMs = option("--wait-connected", -1); waitMs >= 0) {
@@ -76,27 +131,72 @@ int main(int argc, char** argv)
         std::printf("connected=%d\n", sound.audioOutputConnected() ? 1 : 0);
         std::fflush(stdout);
     }
+    if (flag("--expect-sound"))
+        sound.setSoundExpected(true);
     speaker.Delay(option("--settle", 0));
+    if (flag("--expect-sound"))
+        std::printf("open_before_sound=%d\n", sound.audioOutput().stats().streamOpen ? 1 : 0);
 
-    QElapsedTimer clock;
-    clock.start();
-    SoundAlarm(speaker);
-    const qint64 sirenNs = clock.nsecsElapsed();
-    std::printf("siren_ms=%.1f\n", static_cast<double>(sirenNs) / 1e6);
-    std::printf("port_tones_ms=");
-    for (std::size_t i = 0; i < ports.offMs.size(); ++i)
-        std::printf("%s%.3f", i ? "," : "", ports.offMs[i] - ports.onMs[i]);
-    std::printf("\n");
+    const double zero = steadyMs();
+    double sirenMs = -1.0;
+    const auto playSiren = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        SoundAlarm(speaker);
+        sirenMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    };
 
-    if (args.contains(QLatin1String("--beep")))
-        sound.MessageBeep(steadyClock().nowNs());
-    speaker.Delay(option("--hold", 0));
+    std::vector<double> beats;
+    std::vector<double> pickups;
+    if (const int tempo = option("--tempo", 0); tempo > 0) {
+        const int beatCount = option("--beats", 10);
+        const int sirenAfter = option("--siren-after-beat", -1);
+        TThreadedTimer generator(nullptr);
+        generator.setEnabled(false); // as the form does the moment it has made the timer
+        generator.setOnTimer([&](QObject*) {
+            const double ran = steadyMs();
+            const std::int64_t due = generator.TickTimeNs();
+            sound.MessageBeep(due);
+            beats.push_back(static_cast<double>(due) / 1e6 - zero);
+            pickups.push_back(ran - static_cast<double>(due) / 1e6);
+            const auto beat = static_cast<int>(beats.size());
+            generator.setInterval(
+                static_cast<std::uint16_t>(beat == sirenAfter ? 2000 : 60000 / tempo));
+            if (beat == sirenAfter)
+                QTimer::singleShot(150, &app, playSiren);
+            if (beat == beatCount) {
+                generator.setEnabled(false);
+                QTimer::singleShot(option("--hold", 0), &app, &QCoreApplication::quit);
+            }
+        });
+        generator.setEnabled(true); // Start
+        app.exec();
+    } else if (!flag("--no-siren")) {
+        playSiren();
+        if (flag("--beep"))
+            sound.MessageBeep(steadyClock().nowNs());
+        speaker.Delay(option("--hold", 0));
+    } else {
+        speaker.Delay(option("--hold", 0));
+    }
+
+    if (sirenMs >= 0.0)
+        std::printf("siren_ms=%.1f\n", sirenMs);
+    printTimes("port_on_ms", ports.onMs, zero);
+    printTimes("port_off_ms", ports.offMs, zero);
+    printTimes("beat_ms", beats, 0.0);
+    printTimes("beat_pickup_ms", pickups, 0.0);
 
     const PulseAudioOutput::Stats stats = sound.audioOutput().stats();
-    std::printf("latency_min_ms=%.2f latency_max_ms=%.2f underruns=%llu streams=%llu\n",
+    std::printf("latency_ms=%.1f post_window_ms=%.1f latency_min_ms=%.2f latency_max_ms=%.2f "
+                "underruns=%llu "
+                "streams=%llu late_events=%llu realtime=%d\n",
+        static_cast<double>(sound.audioOutput().latencyNs()) / 1e6,
+        static_cast<double>(PulseAudioOutput::PostWindowNs) / 1e6,
         static_cast<double>(stats.minLatencyNs) / 1e6,
         static_cast<double>(stats.maxLatencyNs) / 1e6,
         static_cast<unsigned long long>(stats.underruns),
-        static_cast<unsigned long long>(stats.streamsOpened));
+        static_cast<unsigned long long>(stats.streamsOpened),
+        static_cast<unsigned long long>(stats.lateEvents), stats.realtime ? 1 : 0);
     return 0;
 }
