@@ -1,7 +1,8 @@
 """A private desktop for end-to-end tests of the real zelvane binary.
 
-Desktop() starts a private D-Bus session bus, an Xvfb server on a free display and the openbox
-window manager, each ended by its PID on close. Use it as a context manager:
+Desktop() starts a private D-Bus session bus, an Xvfb server on a display it picks itself and
+the openbox window manager, each ended by its PID on close; every tool runs against that server
+alone, so tests may run side by side. Use it as a context manager:
 
     with Desktop() as desk:
         app = desk.launch(binary)
@@ -13,6 +14,7 @@ Every helper here runs an X11 command-line tool (xprop, xwininfo, xdotool) again
 
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -97,19 +99,34 @@ class Desktop:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         self.processes.append(_ForkedProcess(pid))
 
-    def _start_xvfb(self):
-        for number in range(90, 190):
-            if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
-                    not os.path.exists(f"/tmp/.X{number}-lock"):
-                break
-        else:
-            raise RuntimeError("no free X display number")
-        self.env["DISPLAY"] = f":{number}"
-        self._start(["Xvfb", f":{number}", "-screen", "0", f"{self.width}x{self.height}x24",
-                     "-nolisten", "tcp"], wait_for=self._x_ready)
-
-    def _x_ready(self):
-        return subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0
+    def _start_xvfb(self, timeout=10.0):
+        # Xvfb picks a free display itself and writes its number to the pipe once it accepts
+        # clients, so this drives only the server it started, also beside other tests.
+        read_end, write_end = os.pipe()
+        try:
+            proc = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
+                env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                pass_fds=(write_end,))
+            self.processes.append(proc)
+            os.close(write_end)
+            write_end = None
+            number = b""
+            deadline = time.monotonic() + timeout
+            while not number.endswith(b"\n"):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
+                    raise RuntimeError(f"Xvfb did not start in {timeout} s")
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise RuntimeError(f"Xvfb ended early with {proc.wait()}")
+                number += chunk
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
 
     def _window_manager_ready(self):
         out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)

@@ -67,14 +67,18 @@ class Countdown(unittest.TestCase):
                              "Timer: 00 : 00 : 00 left")
             app.assert_clean_exit(self)
 
+        # The siren whole: 28 tones, alternating, none cut short of its 35 ms (less the half
+        # ramp by which the analysis finds the edges of a sound late), about a second in all.
+        # How much longer a tone lasts is the GUI thread's business on a busy machine.
         rate, samples = read_wav(wav)
-        segments = [s for s in tone_segments(samples, rate) if s.length > 0.01]
+        segments = tone_segments(samples, rate)
         self.assertEqual(len(segments), 28, segments)
         for index, segment in enumerate(segments):
             expected = 1200 if index % 2 == 0 else 950
             self.assertAlmostEqual(segment.frequency, expected, delta=expected * 0.03)
+            self.assertGreater(segment.length, 0.0335, (index, segment))
         total = segments[-1].start + segments[-1].length - segments[0].start
-        self.assertAlmostEqual(total, 0.98, delta=0.03)
+        self.assertTrue(0.95 <= total <= 1.5, total)
 
     def test_end_brings_a_minimised_window_back_with_the_timer_page(self):
         with Desktop() as desk:

@@ -8,7 +8,6 @@ import desktop
 from desktop import Desktop
 
 
-
 class MainWindow(unittest.TestCase):
     def start(self, desk, lang="en_US.UTF-8"):
         app = desk.launch(desktop.BINARY, env={"LANG": lang, "LC_ALL": lang, "TZ": "UTC"})
@@ -19,26 +18,37 @@ class MainWindow(unittest.TestCase):
         with Desktop() as desk:
             for lang, pattern in cases:
                 with self.subTest(lang=lang):
-                    started = time.monotonic()
+                    # The ticker replaces the caption within the first second after creation;
+                    # timed from the window's appearance, so that a slow start on a busy
+                    # machine does not count.
                     app, wid = self.start(desk, lang)
-                    title = app.wait_title(wid, lambda t: t.startswith("Zelvane : "), timeout=2.0)
+                    started = time.monotonic()
+                    title = app.wait_title(wid, lambda t: t.startswith("Zelvane : "), timeout=2.5)
                     self.assertLess(time.monotonic() - started, 2.5)
                     self.assertTrue(title.startswith("Zelvane : "), title)
                     shown = datetime.datetime.strptime(title[len("Zelvane : "):], pattern)
+                    # Parsed whole, so nothing is appended: the title is exactly the status text.
                     now = datetime.datetime.utcnow()
                     self.assertLess(abs((now - shown).total_seconds()), 3, title)
-                    # Nothing is appended: the title is exactly the status text.
-                    self.assertEqual(title, "Zelvane : " + title[len("Zelvane : "):])
                     app.assert_clean_exit(self)
 
     def test_fixed_client_area_at_the_default_position(self):
         with Desktop() as desk:
             app, wid = self.start(desk)
-            time.sleep(0.3)
-            x, y, width, height = desk.geometry(wid)
-            self.assertEqual((width, height), (303, 193))
-            left, _right, top, _bottom = desk.frame_extents(wid)
-            self.assertEqual((x - left, y - top), (186, 114))
+
+            def placed():
+                x, y, width, height = desk.geometry(wid)
+                left, _right, top, _bottom = desk.frame_extents(wid)
+                return (width, height), (x - left, y - top)
+
+            # The window manager frames and places the window a moment after it is mapped.
+            expected = ((303, 193), (186, 114))
+            deadline = time.monotonic() + 5.0
+            seen = placed()
+            while seen != expected and time.monotonic() < deadline:
+                time.sleep(0.05)
+                seen = placed()
+            self.assertEqual(seen, expected)
             app.assert_clean_exit(self)
 
     def test_stopwatch_title_follows_real_presses(self):

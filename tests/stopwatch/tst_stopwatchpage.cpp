@@ -206,11 +206,14 @@ void TestStopwatchPage::lateRefreshIsIgnored()
 void TestStopwatchPage::titleFollowsPage()
 {
     TForm1& form = *m_form;
+    // The status ticker is called directly: its one-second timer only decides when it runs.
     form.PageControl1->setCurrentWidget(form.TabSheet2);
-    QTRY_COMPARE_WITH_TIMEOUT(form.windowTitle(), QStringLiteral("Alarm"), 2500);
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Alarm"));
 
     form.PageControl1->setCurrentWidget(form.TabSheet4);
-    QTRY_COMPARE_WITH_TIMEOUT(form.windowTitle(), QStringLiteral("Stopwatch: 00:00:00:00"), 2500);
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Stopwatch: 00:00:00:00"));
 
     // Running: the live display; stopped: the frozen one.
     QTest::mouseClick(form.SWStart, Qt::LeftButton);
@@ -224,7 +227,9 @@ void TestStopwatchPage::titleFollowsPage()
     QCOMPARE(form.windowTitle(), QStringLiteral("Stopwatch: 00:00:02:23"));
 
     form.PageControl1->setCurrentWidget(form.TabSheet6);
-    QTRY_VERIFY_WITH_TIMEOUT(form.windowTitle().startsWith(QStringLiteral("Zelvane : ")), 2500);
+    form.TimerTitleTimer();
+    QVERIFY2(form.windowTitle().startsWith(QStringLiteral("Zelvane : ")),
+        qPrintable(form.windowTitle()));
 }
 
 QTEST_MAIN(TestStopwatchPage)
