@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     SpinningPump spinning;
     std::printf("\nSoundAlarm, %d runs each (an 85 ms timer runs meanwhile)\n", runs);
     for (int i = 0; i < runs; ++i) {
-        const_cast<PulseAudioOutput&>(sound.audioOutput()).resetStats();
+        sound.audioOutput().resetStats();
         const SirenFigures waiting = measureSiren(sound.speakerPorts(), applicationMessagePump());
         const PulseAudioOutput::Stats stats = sound.audioOutput().stats();
         const SirenFigures spin = measureSiren(sound.speakerPorts(), spinning);
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
 
     // Idle: after the last tone the stream closes; then count the audio thread's wake-ups.
     idle(2000);
-    const_cast<PulseAudioOutput&>(sound.audioOutput()).resetStats();
+    sound.audioOutput().resetStats();
     const int idleMs = 10000;
     const double idleCpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     idle(idleMs);

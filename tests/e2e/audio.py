@@ -159,6 +159,9 @@ class Recording:
         self._process = None
 
     def start(self, timeout=10.0):
+        # A file left from an earlier recording would look like samples flowing already.
+        if os.path.exists(self.path):
+            os.remove(self.path)
         self._process = subprocess.Popen(
             ["parec", "--device=%s.monitor" % self.server.sink, "--format=s16le",
              "--rate=%d" % self.server.rate, "--channels=1", "--latency-msec=10",

@@ -11,7 +11,8 @@ stall        the audio thread is kept from running for 120 ms in the middle of t
 loaded       the metronome at 300 beats per minute with the siren between two beats, beside one
              busy loop per processor at normal priority: no underrun, 28 whole tones, and every
              beat one constant latency after the tick the timer put it at
-hold-open    sound announced as expected keeps the stream open through a long silence
+hold-open    sound announced as expected keeps the stream open through a long silence, also
+             through a stall of the audio thread in it, and the siren after it is exact
 no-server    without a server the siren still takes about one second, silently
 late-server  a server that appears after the program started is found and used
 gone-server  a server that goes away while the program runs leaves it silent, on time and quiet
@@ -148,6 +149,17 @@ def check_siren_sound(wav, values):
 def check_stream(values):
     if values.get("underruns", -1) != 0:
         fail("the stream ran dry %d times" % values.get("underruns", -1))
+    check_latency(values)
+
+
+def check_latency(values):
+    # The latency the server's reports show while sounding is the constant one: the recording
+    # alone cannot tell, it has no clock in common with the player. A busy server's report can
+    # be a few ms off.
+    for name in ("latency_min_ms", "latency_max_ms"):
+        if abs(values[name] - values["latency_ms"]) > 15:
+            fail("%s is %.2f, the constant latency %.1f" % (name, values[name],
+                                                           values["latency_ms"]))
 
 
 def case_server(player, work):
@@ -182,6 +194,7 @@ def case_stall(player, work):
         fail("too few tones after the stall to check")
     offset = siren_offset(siren, values, before)
     check_tones(siren, values, offset, list(before) + after)
+    check_latency(values)
 
 
 def busy_loops():
@@ -248,11 +261,13 @@ def case_hold_open(player, work):
     with audio.PulseServer() as server:
         with server.record(wav):
             values, _ = run_player(player, server.env, "--wait-connected", "10000",
-                                   "--expect-sound", "--settle", "2500", "--hold", "300")
+                                   "--expect-sound", "--stall-idle", "400", "--settle", "2500",
+                                   "--hold", "300")
     if values.get("open_before_sound") != 1:
         fail("the stream was not open while sound was expected")
-    if values["streams"] != 1:
-        fail("%d streams opened, expected the one held open" % values["streams"])
+    if values["streams"] != 0:
+        fail("%d streams opened for the siren, expected it in the one held open"
+             % values["streams"])
     check_siren_sound(wav, values)
 
 

@@ -5,7 +5,7 @@
 //   zelvane_siren_player [--wait-connected MS] [--settle MS] [--hold MS] [--beep]
 //                        [--tempo BPM --beats N [--siren-after-beat K]] [--no-siren]
 //                        [--stall-at TONE --stall MS] [--latency MS] [--normal-priority]
-//                        [--expect-sound]
+//                        [--expect-sound] [--stall-idle MS]
 //
 // --wait-connected  first wait up to MS for a sound server (prints connected=0/1)
 // --settle          then wait MS more before the sound starts
@@ -22,6 +22,9 @@
 // --normal-priority  do not ask for a higher scheduling class for the audio thread
 // --expect-sound    tell the output that sound is expected from the start (its stream stays
 //                   open); prints whether it was open before the first sound
+// --stall-idle      keep the audio thread from running for MS at the start of the settle wait
+//
+// The output's figures (underruns, streams opened, ...) count from the end of the settle wait.
 //
 // Times are printed in milliseconds since the start (port_on_ms, port_off_ms: each tone's two
 // port writes; beat_ms: each beat's TickTimeNs; beat_pickup_ms: how long after it the handler
@@ -133,9 +136,14 @@ int main(int argc, char** argv)
     }
     if (flag("--expect-sound"))
         sound.setSoundExpected(true);
+    if (const int stallIdleMs = option("--stall-idle", 0); stallIdleMs > 0) {
+        speaker.Delay(200); // the held stream is open by then
+        sound.audioOutput().stallOnce(std::int64_t(stallIdleMs) * 1000000);
+    }
     speaker.Delay(option("--settle", 0));
     if (flag("--expect-sound"))
         std::printf("open_before_sound=%d\n", sound.audioOutput().stats().streamOpen ? 1 : 0);
+    sound.audioOutput().resetStats();
 
     const double zero = steadyMs();
     double sirenMs = -1.0;
