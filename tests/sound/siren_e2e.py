@@ -11,6 +11,8 @@ stall        the audio thread is kept from running for 120 ms in the middle of t
 loaded       the metronome at 300 beats per minute with the siren between two beats, beside one
              busy loop per processor at normal priority: no underrun, 28 whole tones, and every
              beat one constant latency after the tick the timer put it at
+refused      without the right to a higher scheduling class for the audio thread (no
+             CAP_SYS_NICE, real-time and nice limits 0) the siren sounds just the same
 hold-open    sound announced as expected keeps the stream open through a long silence, also
              through a stall of the audio thread in it, and the siren after it is exact
 no-server    without a server the siren still takes about one second, silently
@@ -256,6 +258,20 @@ def case_loaded(player, work):
             fail("beat %d came %.1f ms after the one before, expected %d" % (i + 1, gap, interval))
 
 
+def case_refused(player, work):
+    wav = os.path.join(work, "siren.wav")
+    with audio.PulseServer() as server:
+        with server.record(wav):
+            # The bounding set also takes the capability from a root user's program.
+            values, _ = run_player("/usr/bin/setpriv", server.env, "--bounding-set", "-sys_nice",
+                                   "--inh-caps", "-sys_nice", "/usr/bin/prlimit", "--rtprio=0",
+                                   "--nice=0", "--", player, "--wait-connected", "10000",
+                                   "--hold", "300")
+    if values.get("realtime") != 0 or values.get("nice") != 0:
+        fail("the audio thread got a higher class without the right to it")
+    check_siren_sound(wav, values)
+
+
 def case_hold_open(player, work):
     wav = os.path.join(work, "siren.wav")
     with audio.PulseServer() as server:
@@ -329,7 +345,7 @@ def case_gone_server(player, work):
 
 
 CASES = {"server": case_server, "stall": case_stall, "loaded": case_loaded,
-         "hold-open": case_hold_open, "no-server": case_no_server,
+         "refused": case_refused, "hold-open": case_hold_open, "no-server": case_no_server,
          "late-server": case_late_server, "gone-server": case_gone_server}
 
 
