@@ -52,6 +52,8 @@ private Q_SLOTS:
     void beepIsMixedWithTheSpeaker();
     void inaudibleFrequenciesAreSilent();
     void timelineShiftsOnlyWhileIdle();
+    void skipKeepsTheTimeline();
+    void fullVoiceDropsAndTellsLateEvents();
     void sirenThroughPortsAndRenderer_data();
     void sirenThroughPortsAndRenderer();
 };
@@ -161,6 +163,38 @@ void TestSirenRender::timelineShiftsOnlyWhileIdle()
     renderer.render(out.data(), out.size());
     QCOMPARE(out[479], 0.0f);
     QVERIFY(out[481] != 0.0f); // the tone began on sample 480, its time after the shift
+}
+
+void TestSirenRender::skipKeepsTheTimeline()
+{
+    SquareWaveRenderer renderer;
+    renderer.start(0);
+    std::vector<float> out(480);
+    renderer.render(out.data(), out.size()); // 0 to 10 ms
+    renderer.skip(960); // 10 to 30 ms are not made
+    QCOMPARE(renderer.position(), 1440u);
+    QCOMPARE(renderer.timeOfSample(renderer.position()), 30 * Ms);
+    QVERIFY(renderer.push({ 35 * Ms, 1000.0, ToneVoice::Speaker }));
+    renderer.skip(480); // not idle: an event waits, so nothing is skipped
+    QCOMPARE(renderer.position(), 1440u);
+    renderer.render(out.data(), out.size()); // 30 to 40 ms
+    QCOMPARE(out[239], 0.0f);
+    QVERIFY(out[241] != 0.0f); // the tone began at 35 ms, sample 240 of this block
+}
+
+void TestSirenRender::fullVoiceDropsAndTellsLateEvents()
+{
+    SquareWaveRenderer renderer;
+    renderer.start(0);
+    for (std::size_t i = 0; i < SquareWaveRenderer::PendingCapacity; ++i)
+        QVERIFY(renderer.push({ std::int64_t(i) * Ms, i % 2 ? 0.0 : 1000.0, ToneVoice::Speaker }));
+    QVERIFY(!renderer.push({ 5000 * Ms, 1000.0, ToneVoice::Speaker }));
+    QVERIFY(renderer.push({ 10 * Ms, 880.0, ToneVoice::Beep })); // each voice has its own room
+    std::vector<float> out(480);
+    renderer.render(out.data(), out.size()); // 0 to 10 ms: room again in the speaker voice
+    QVERIFY(renderer.push({ 5000 * Ms, 1000.0, ToneVoice::Speaker }));
+    QVERIFY(renderer.late(9 * Ms));
+    QVERIFY(!renderer.late(10 * Ms)); // sample 480 is the next one made
 }
 
 // The siren as the program plays it, but through the emulated ports into the offline renderer
