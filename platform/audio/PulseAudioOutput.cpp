@@ -37,16 +37,18 @@ constexpr pa_usec_t RetryUs = 2000000; // between connection attempts without a 
 constexpr std::int64_t LingerNs = 1500000000; // the stream stays open this long after a sound
 constexpr std::int64_t LongestLingerNs = 90000000000; // after sounds that came far apart
 constexpr std::int64_t LeadInNs = 2000000; // silence before the first tone of a late stream
-// While nothing sounds, a latency that DriftReports timing reports in a row (the server's, a
-// second or so apart) find further than DriftToleranceNs from the stream's own, all on the same
-// side, is corrected by the least of them: a device whose clock runs apart from the system's, or
-// a stream that opened late. A report of a server that was kept waiting on a busy machine can be
-// off by several ms, so a few of them alone move nothing. A latency grown by more than
-// DriftLimitNs (a device that now buffers more) is kept rather than corrected, since correcting
-// it would make the sounds of the next moments late.
-constexpr std::int64_t DriftToleranceNs = 3000000;
+// A device's clock runs a little apart from the system's (a null sink's by about 100 ppm), so
+// the latency the server's timing reports show (a second or so apart) drifts. Each of the last
+// DriftReports reports gives a deviation from the stream's own latency; when they all lie on one
+// side by more than DriftToleranceNs, the timeline moves back by one sample per fill while
+// nothing sounds: far faster than any clock drifts, and too little to hear between two beats. A
+// report of a server that was kept waiting on a busy machine can be off by several ms, so the
+// least deviation of the lot counts. A latency grown by more than DriftLimitNs (a device that now
+// buffers more, or a stream that opened late) is kept rather than corrected, since correcting it
+// would make the sounds of the next moments late; one shrunk that far is corrected at once.
+constexpr std::int64_t DriftToleranceNs = 250000;
 constexpr std::int64_t DriftLimitNs = 10000000;
-constexpr int DriftReports = 5;
+constexpr std::size_t DriftReports = 5;
 // A fill that finds the output this far behind while nothing sounds skips the silence.
 constexpr std::int64_t CatchUpLimitNs = 200000000;
 constexpr int RealtimePriority = 10; // SCHED_RR, low among real-time threads
@@ -278,7 +280,7 @@ private:
             m_streamDead = true;
         m_anchored = false;
         m_written = 0;
-        m_driftReports = 0;
+        m_reports = 0;
         streamOpen.store(true);
         streamsOpened.fetch_add(1, std::memory_order_relaxed);
     }
@@ -331,7 +333,22 @@ private:
             worker->underruns.fetch_add(1, std::memory_order_relaxed);
     }
 
-    static void timingKnown(pa_stream*, int, void* self) { static_cast<Worker*>(self)->fill(); }
+    static void timingKnown(pa_stream*, int, void* self)
+    {
+        auto* worker = static_cast<Worker*>(self);
+        worker->m_timingAsked = false;
+        worker->fill();
+    }
+
+    void askTiming()
+    {
+        if (m_timingAsked)
+            return;
+        if (pa_operation* op = pa_stream_update_timing_info(m_stream, &Worker::timingKnown, this)) {
+            pa_operation_unref(op);
+            m_timingAsked = true;
+        }
+    }
 
     static void fillDue(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
     {
@@ -345,8 +362,8 @@ private:
     void streamReady()
     {
         // The timeline can be laid once the server has told where the stream stands.
-        if (pa_operation* op = pa_stream_update_timing_info(m_stream, &Worker::timingKnown, this))
-            pa_operation_unref(op);
+        m_timingAsked = false;
+        askTiming();
         m_fillTimer = pa_context_rttime_new(
             m_context, pa_rtclock_now() + FillPeriodUs, &Worker::fillDue, this);
     }
@@ -382,10 +399,14 @@ private:
     // moment the sink can play; the latency comes back to the stream's own in the next silence.
     bool anchor(std::int64_t now)
     {
+        // Only a report from after the sink began to read the stream tells where it stands.
+        const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
         std::int64_t firstPlayNs = 0;
         std::int64_t sinkNs = 0;
-        if (!firstSamplePlayNs(firstPlayNs, sinkNs))
+        if (!timing || timing->read_index <= 0 || !firstSamplePlayNs(firstPlayNs, sinkNs)) {
+            askTiming();
             return false;
+        }
         const std::int64_t earliestPlayNs = now + sinkNs + LeadInNs;
         m_streamLatencyNs = std::max(m_settings.latencyNs,
             sinkNs + PostWindowNs + static_cast<std::int64_t>(FillPeriodUs) * NsPerUs + LeadInNs);
@@ -469,7 +490,7 @@ private:
     }
 
     // Measures the latency (A less the time sample 0 stands for) and, while nothing sounds,
-    // moves the timeline back to the stream's own latency if the device's clock has drifted.
+    // moves the timeline back towards the stream's own latency if the device's clock drifts.
     void keepLatency()
     {
         std::int64_t firstPlayNs = 0;
@@ -479,29 +500,31 @@ private:
             return;
         const std::int64_t latency = firstPlayNs - m_renderer.timeOfSample(0);
         latencyNsMeasured.store(latency);
-        const std::int64_t drift = latency - m_streamLatencyNs;
+        if (fresh)
+            m_reportedPlayNs[m_reports++ % DriftReports] = firstPlayNs;
         if (!m_renderer.idle()) {
             storeMin(minLatencyNs, latency);
             storeMax(maxLatencyNs, latency);
-            m_driftReports = 0;
             return;
         }
-        if (!fresh)
+        if (m_reports < DriftReports)
             return;
-        if (std::abs(drift) <= DriftToleranceNs
-            || (m_driftReports > 0 && (drift > 0) != (m_smallestDriftNs > 0))) {
-            m_driftReports = 0;
-            return;
+        // The least deviation, if all lie on one side.
+        std::int64_t least = 0;
+        for (std::size_t i = 0; i < DriftReports; ++i) {
+            const std::int64_t deviation
+                = m_reportedPlayNs[i] - m_renderer.timeOfSample(0) - m_streamLatencyNs;
+            if (i > 0 && (deviation > 0) != (least > 0))
+                return;
+            if (i == 0 || std::abs(deviation) < std::abs(least))
+                least = deviation;
         }
-        if (m_driftReports == 0 || std::abs(drift) < std::abs(m_smallestDriftNs))
-            m_smallestDriftNs = drift;
-        if (++m_driftReports < DriftReports)
-            return;
-        m_driftReports = 0;
-        if (m_smallestDriftNs > DriftLimitNs)
-            m_streamLatencyNs += m_smallestDriftNs;
-        else
-            m_renderer.shiftTimeline(framesOf(m_smallestDriftNs)); // the least it has been off
+        if (least > DriftLimitNs)
+            m_streamLatencyNs += least;
+        else if (least < -DriftLimitNs)
+            m_renderer.shiftTimeline(framesOf(least));
+        else if (std::abs(least) > DriftToleranceNs)
+            m_renderer.shiftTimeline(least > 0 ? 1 : -1);
     }
 
     const MonotonicClock& m_clock;
@@ -521,6 +544,7 @@ private:
     pa_stream* m_stream = nullptr;
     bool m_streamDead = false;
     bool m_anchored = false;
+    bool m_timingAsked = false; // a timing report is on its way
     std::int64_t m_written = 0; // frames written to the stream
     pa_time_event* m_retry = nullptr;
     pa_time_event* m_fillTimer = nullptr;
@@ -530,8 +554,8 @@ private:
     std::int64_t m_onsetGapNs = 0;
     std::int64_t m_streamLatencyNs = 0; // the latency this stream keeps
     timeval m_lastReport {}; // timestamp of the timing report looked at last
-    int m_driftReports = 0; // reports in a row in silence that found the latency off one way
-    std::int64_t m_smallestDriftNs = 0; // the smallest deviation among them
+    std::array<std::int64_t, DriftReports> m_reportedPlayNs {}; // A by the latest reports
+    std::size_t m_reports = 0; // reports on this stream so far
     SquareWaveRenderer m_renderer;
 };
 
