@@ -88,15 +88,19 @@ def metronome(player, tempo, seconds, loaded, extra, work):
     gaps = [b - a for a, b in zip(onsets, onsets[1:])]
     mean = statistics.fmean(gaps)
     worst = max(abs(g - mean) for g in gaps)
-    placed = [o - t for o, t in zip(onsets, ticks)]
-    offset = statistics.median(placed)
-    off_tick = max(abs(p - offset) for p in placed)
+    # Where each beat sounds against its tick: the recording runs by the sink's clock, so the
+    # line through (tick, onset) has the sink's rate against the system clock as its slope.
+    mean_t, mean_o = statistics.fmean(ticks), statistics.fmean(onsets)
+    rate = (sum((t - mean_t) * (o - mean_o) for t, o in zip(ticks, onsets))
+            / sum((t - mean_t) ** 2 for t in ticks))
+    off_tick = max(abs(o - mean_o - rate * (t - mean_t)) for t, o in zip(ticks, onsets))
     pickups = values["beat_pickup_ms"]
     print("%s  %3d beats  mean %8.3f ms (set %d, %+.3f)  sd %6.3f  worst %6.3f  "
-          "beat off its tick max %6.3f  pickup mean %5.2f max %6.2f  late %d  underruns %d"
+          "beat off its tick max %6.3f (sink clock %+4.0f ppm)  pickup mean %5.2f max %6.2f  "
+          "late %d  underruns %d"
           % (line, len(onsets), mean, interval, mean - interval, statistics.pstdev(gaps), worst,
-             off_tick, statistics.fmean(pickups), max(pickups), values["late_events"],
-             values["underruns"]))
+             off_tick, (rate - 1) * 1e6, statistics.fmean(pickups), max(pickups),
+             values["late_events"], values["underruns"]))
 
 
 def siren(player, loaded, extra, work):

@@ -396,7 +396,8 @@ private:
     // for A less the latency. The stream's latency is the constant one, or more where the sink
     // itself buffers too much for it. A first event that came too early for that (the stream took
     // long to open) moves the timeline so that it still sounds whole, just after the earliest
-    // moment the sink can play; the latency comes back to the stream's own in the next silence.
+    // moment the sink can play; a few ms more latency go again in the next silence, more than
+    // DriftLimitNs stay with this stream.
     bool anchor(std::int64_t now)
     {
         // Only a report from after the sink began to read the stream tells where it stands.

@@ -44,6 +44,7 @@ BEEP_HALF_RAMP_MS = 1.5
 # analysis finds edges to a fraction of a period, the port times are taken a call before the
 # ports stamp the event.
 PLACEMENT_MS = 1.0
+FIRST_SOUND_MS = 3.0  # the first sound of a new stream, placed by a single timing report
 
 
 def fail(message):
@@ -106,13 +107,13 @@ def show(segments):
         print("  %7.1f Hz at %9.2f ms for %6.2f ms" % (s.frequency, s.start * 1e3, s.length * 1e3))
 
 
-def check_tones(siren, values, offset, tones):
+def check_tones(siren, values, place, tones):
     """Each of the given siren tones sounds whole, at the right frequency, where its writes put it
     and as long as between them."""
     on, off = values["port_on_ms"], values["port_off_ms"]
     edges = sound_edges(siren, SPEAKER_HALF_RAMP_MS)
     for i in tones:
-        expected = on[i] + offset
+        expected = place(on[i])
         k = min(range(len(siren)), key=lambda j: abs(edges[j][0] - expected))
         segment, (start, end) = siren[k], edges[k]
         if abs(start - expected) > PLACEMENT_MS:
@@ -123,11 +124,30 @@ def check_tones(siren, values, offset, tones):
             fail("tone %d lasts %.2f ms, %.2f ms on the ports" % (i, end - start, off[i] - on[i]))
 
 
-def siren_offset(siren, values, tones):
-    """From event time to where the analysis finds it in the recording: the median over tones."""
+def fit_placement(pairs):
+    """From an event's time to where the recording has it: the straight line through the
+    (event ms, recorded ms) pairs. The recording runs by the sink's clock, which may run a little
+    apart from the system's (a null sink's by about 100 ppm); the output keeps the latency by the
+    system's clock. A line a good deal steeper or flatter than that is a fault of its own."""
+    events = [e for e, _ in pairs]
+    heard = [h for _, h in pairs]
+    mean_e, mean_h = statistics.fmean(events), statistics.fmean(heard)
+    spread = sum((e - mean_e) ** 2 for e in events)
+    rate = sum((e - mean_e) * (h - mean_h) for e, h in pairs) / spread if spread else 1.0
+    if abs(rate - 1.0) > 1e-3:
+        fail("the sound runs %.0f ppm apart from the events' clock" % ((rate - 1.0) * 1e6))
+    return lambda t: mean_h + rate * (t - mean_e)
+
+
+def siren_pairs(siren, values, tones):
     edges = sound_edges(siren, SPEAKER_HALF_RAMP_MS)
     on = values["port_on_ms"]
-    return statistics.median(edges[i][0] - on[i] for i in tones)
+    return [(on[i], edges[i][0]) for i in tones]
+
+
+def siren_offset(siren, values, tones):
+    """From event time to where the analysis finds it in the recording, by the given tones."""
+    return fit_placement(siren_pairs(siren, values, tones))
 
 
 def split_recording(wav):
@@ -194,8 +214,8 @@ def case_stall(player, work):
     after = [i for i in range(28) if on[i] >= on[stall_at] + stall_ms + 2 * values["latency_ms"]]
     if len(after) < 8:
         fail("too few tones after the stall to check")
-    offset = siren_offset(siren, values, before)
-    check_tones(siren, values, offset, list(before) + after)
+    place = siren_offset(siren, values, before)
+    check_tones(siren, values, place, list(before) + after)
     check_latency(values)
 
 
@@ -229,20 +249,27 @@ def case_loaded(player, work):
     siren, beeps = split_recording(wav)
     if len(siren) != 28:
         fail("%d tone segments, expected 28" % len(siren))
-    offset = siren_offset(siren, values, range(28))
-    check_tones(siren, values, offset, range(28))
     beat_ms = values["beat_ms"]
     if len(beat_ms) != beat_count or len(beeps) != beat_count:
         fail("%d beats by the timer, %d in the sound, expected %d"
              % (len(beat_ms), len(beeps), beat_count))
-    # The same constant latency as the siren's: a beat sounds where its tick was due. The output
-    # can place a beat only if the GUI thread posts it within the post window after its tick;
-    # one picked up later than that (a busy machine) sounds as soon as the output learns of it.
+    # The same constant latency for the siren and the beats: a beat sounds where its tick was
+    # due. The output can place a beat only if the GUI thread posts it within the post window
+    # after its tick; one picked up later than that (a busy machine) sounds as soon as the output
+    # learns of it, and is left out of the line that places the rest.
     window = values["post_window_ms"]
-    for i, (beep, due, pickup) in enumerate(zip(beeps, beat_ms, values["beat_pickup_ms"])):
-        off_tick = beep.start * 1e3 - BEEP_HALF_RAMP_MS - due - offset
-        late = max(0.0, pickup - window + 1)  # the handler posts a little after it starts
-        if late == 0.0 and abs(off_tick) > PLACEMENT_MS:
+    lateness = [max(0.0, p - window + 1) for p in values["beat_pickup_ms"]]  # posted a bit after
+    # The first beat opens the stream and is placed by the server's first timing report, which a
+    # busy server can make a ms or two off; the output corrects that in the silence after it.
+    place = fit_placement(siren_pairs(siren, values, range(28))
+                          + [(due, beep.start * 1e3 - BEEP_HALF_RAMP_MS)
+                             for beep, due, late in list(zip(beeps, beat_ms, lateness))[1:]
+                             if late == 0.0])
+    check_tones(siren, values, place, range(28))
+    for i, (beep, due, late) in enumerate(zip(beeps, beat_ms, lateness)):
+        off_tick = beep.start * 1e3 - BEEP_HALF_RAMP_MS - place(due)
+        pickup = values["beat_pickup_ms"][i]
+        if late == 0.0 and abs(off_tick) > (FIRST_SOUND_MS if i == 0 else PLACEMENT_MS):
             fail("beat %d sounds %.2f ms off its tick" % (i, off_tick))
         if late > 0.0 and not -PLACEMENT_MS <= off_tick <= late + 5.0 + PLACEMENT_MS:
             fail("beat %d, picked up %.2f ms after its tick, sounds %.2f ms off it"
