@@ -2,11 +2,24 @@
 #include "components/PCSpk.h"
 #include "components/ThdTimerClock.h"
 #include "platform/Application.h"
+#include "platform/DisplayStart.h"
 #include "platform/audio/SoundSystem.h"
+
+#include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv)
 {
-    TApplication application(argc, argv);
+    // A desktop program with nowhere to show itself says so plainly, instead of Qt's abort.
+    const DisplayChoice display = ChooseDisplay(ProcessEnvironment, HasPlatformOption(argc, argv));
+    if (!display.found) {
+        std::fprintf(stderr, "%s\n", NoDisplayMessage().toLocal8Bit().constData());
+        return 1;
+    }
+    StartupArguments arguments(argc, argv, display.platform);
+    std::optional<DisplayOpenGuard> openGuard(std::in_place, ProcessEnvironment);
+    TApplication application(arguments.count(), arguments.values());
+    openGuard.reset();
     TApplication::setTitle(QStringLiteral("Zelvane"));
 
     SoundSystem sound;

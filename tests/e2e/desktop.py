@@ -152,11 +152,24 @@ class Desktop:
         numbers = re.findall(r"\d+", out.split("=")[-1]) if "=" in out else []
         return tuple(int(n) for n in numbers) if len(numbers) == 4 else (0, 0, 0, 0)
 
+    def close_window(self, wid):
+        """Asks the window manager to close a window, as its frame's close button does."""
+        self.run(["wmctrl", "-i", "-c", str(wid)], check=False)
+
     def screenshot(self, path):
         self.run(["import", "-window", "root", path])
 
     def xdotool(self, *args):
         return self.run(["xdotool", *[str(a) for a in args]])
+
+
+def unused_x_display(first=190, last=290):
+    """An X display name that no server on this machine holds."""
+    for number in range(first, last):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                not os.path.exists(f"/tmp/.X{number}-lock"):
+            return f":{number}"
+    raise RuntimeError("no unused X display number")
 
 
 class App:
@@ -211,7 +224,7 @@ class App:
         if self.proc.poll() is None:
             windows = self.windows()
             if windows:
-                self.desktop.run(["wmctrl", "-i", "-c", str(windows[0])], check=False)
+                self.desktop.close_window(windows[0])
             try:
                 self.proc.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
