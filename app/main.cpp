@@ -20,6 +20,8 @@ int main(int argc, char** argv)
     std::optional<DisplayOpenGuard> openGuard(std::in_place, ProcessEnvironment);
     TApplication application(arguments.count(), arguments.values());
     openGuard.reset();
+    // Links the windows to the desktop entry (its icon and name in the task bar).
+    TApplication::setDesktopFileName(QStringLiteral(ZELVANE_APP_ID));
     TApplication::setTitle(QStringLiteral("Zelvane"));
 
     SoundSystem sound;
