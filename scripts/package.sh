@@ -25,6 +25,11 @@ DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --reinstall ".
 echo "== installed desktop entry and metainfo"
 desktop-file-validate "/usr/share/applications/$app_id.desktop"
 appstreamcli validate --no-net --strict "/usr/share/metainfo/$app_id.metainfo.xml"
+# The package's own tree: the metainfo's launchable names a desktop entry the package ships.
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+dpkg-deb -x "$deb" "$tree"
+appstreamcli validate-tree --no-net --strict "$tree/usr"
 
 echo "== installed program"
 PYTHONPATH=tests/e2e PYTHONDONTWRITEBYTECODE=1 \
