@@ -1,6 +1,7 @@
 #include "app/vezizovazi.h"
 #include "components/PCSpk.h"
 #include "components/ThdTimerClock.h"
+#include "pages/stopwatch/UnitSWLog.h"
 #include "platform/Application.h"
 #include "platform/DisplayStart.h"
 #include "platform/audio/SoundSystem.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
             sound.MessageBeep(steadyNs);
         } };
     TForm1 form(environment);
+    // The lap log window comes after the main window, hidden, and goes before it.
+    TFormSWLog formSWLog(form.LapLog, &form);
     form.show();
     return TApplication::exec();
 }

@@ -142,16 +142,8 @@ void TForm1::TimerTitleTimer()
     setWindowTitle(TApplication::Title());
 }
 
-// Compact mode and the lap log window have no state of their own yet: the stopwatch page is
-// always full size and the log never shows.
+// Compact mode has no state of its own yet: the stopwatch page is always full size.
 void TForm1::RestoreNormalSize() { }
-
-bool TForm1::LapLogVisible() const
-{
-    return false;
-}
-
-void TForm1::CloseLapLog() { }
 
 void SoundAlarm()
 {

@@ -80,6 +80,7 @@ public:
     void SWLapMouseDown();
     void SWResetClick();
     void SWTimerTimer();
+    void SWLogClick();
 
     /// Loads the Timer page's fields and switches in the order of creation, running their
     /// change handlers: the enabling rule, and "Run" checked by a run count other than 1.
