@@ -171,6 +171,11 @@ void TForm1::WriteWindowPosition(QStringView topKey, QStringView leftKey)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // A window closed once has saved and freed its stores; a second close has nothing to save.
+    if (!Settings) {
+        event->accept();
+        return;
+    }
     // A failed save keeps the window open; closing again saves again from the first step.
     bool saved = false;
     RunHandler([&] {

@@ -172,6 +172,11 @@ void TestSettings::writtenAtClose()
     QCOMPARE(settingsText(), after);
     QVERIFY(m_shown.isEmpty());
     QVERIFY(!m_form->Settings);
+    // Shown and closed again, it neither saves nor fails.
+    m_form->show();
+    QVERIFY(m_form->close());
+    QCOMPARE(settingsText(), after);
+    QVERIFY(m_shown.isEmpty());
 }
 
 void TestSettings::refusedWriteKeepsTheWindowOpen()
