@@ -1,4 +1,5 @@
 #include "app/vezizovazi.h"
+#include "common/SettingsLocation.h"
 #include "components/PCSpk.h"
 #include "components/ThdTimerClock.h"
 #include "pages/stopwatch/UnitSWLog.h"
@@ -28,10 +29,12 @@ int main(int argc, char** argv)
     SoundSystem sound;
     // Without a sound server the default beep is the desktop's own.
     sound.setFallbackBeep([] { QApplication::beep(); });
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    const QString settingsFile = SettingsLocation::settingsFileName(executableDir,
+        SettingsLocation::directoryWritable(executableDir), SettingsLocation::userConfigHome());
     const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
-        sound.speakerPorts(), applicationMessagePump(), [&sound](std::int64_t steadyNs) {
-            sound.MessageBeep(steadyNs);
-        } };
+        sound.speakerPorts(), applicationMessagePump(),
+        [&sound](std::int64_t steadyNs) { sound.MessageBeep(steadyNs); }, settingsFile };
     TForm1 form(environment);
     // The lap log window comes after the main window, hidden, and goes before it.
     TFormSWLog formSWLog(form.LapLog, &form);

@@ -7,14 +7,18 @@
 #include "pages/tempo/TempoPage.h"
 #include "pages/timer/TimerPage.h"
 
+#include <QString>
+#include <QStringView>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QTabWidget;
 class QTimer;
 class SpeakerPorts;
 class MessagePump;
+class ProfileFile;
 class TPCSpeaker;
 class TThreadedTimer;
 class TimerClock;
@@ -30,6 +34,8 @@ struct FormEnvironment
     /// The system's default beep, sounded at a steady-clock moment in nanoseconds (a threaded
     /// timer's TickTimeNs); a moment already past sounds at once.
     std::function<void(std::int64_t steadyNs)> messageBeep;
+    /// The full name of the settings file.
+    QString settingsFile;
 };
 
 /// The main window: owner of every control, every non-visual component and every piece of page
@@ -62,6 +68,8 @@ public:
     TThreadedTimer* TimerTimer = nullptr;
     TThreadedTimer* TGenTimer = nullptr;
     TPCSpeaker* Speaker = nullptr;
+    /// The settings file, from FormCreate to FormClose.
+    std::unique_ptr<ProfileFile> Settings;
 
     // Main window handlers (vezizovazi.cpp)
     void FormCreate();
@@ -81,6 +89,8 @@ public:
     void SWResetClick();
     void SWTimerTimer();
     void SWLogClick();
+    // Compact mode (pages/stopwatch/CompactMode.cpp)
+    void SWSmallClick();
 
     /// Loads the Timer page's fields and switches in the order of creation, running their
     /// change handlers: the enabling rule, and "Run" checked by a run count other than 1.
@@ -101,7 +111,13 @@ private:
     void CreateTempoPage();
     void CreateAboutPage();
 
+    /// Places the window's outer frame at the stored position, its top read before its left.
+    void ReadWindowPosition(QStringView topKey, QStringView leftKey);
+    /// Stores the position of the window's outer frame, its top written before its left.
+    void WriteWindowPosition(QStringView topKey, QStringView leftKey);
+
     const TickSource& m_ticks;
+    const QString m_settingsFile;
 };
 
 /// The main window, reachable program-wide as the single instance while it exists.

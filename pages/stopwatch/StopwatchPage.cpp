@@ -81,7 +81,7 @@ void TForm1::CreateStopwatchPage()
     CurrentLap->hide();
 
     SWLog = makeButton<QPushButton>(page, QStringLiteral("Log"), { 200, 10, 41, 35 });
-    SWSmall = makeButton<QPushButton>(page, QStringLiteral("Small"), { 248, 10, 41, 35 });
+    SWSmall = makeButton<QPushButton>(page, Captions::Small, { 248, 10, 41, 35 });
     SWReset = makeButton<QPushButton>(page, QStringLiteral("Reset"), { 200, 49, 89, 35 },
         QStringLiteral("Stop the stopwatch and reset all settings"));
     SWLap = makeButton<MouseDownButton>(
@@ -94,6 +94,7 @@ void TForm1::CreateStopwatchPage()
     connect(SWLap, &MouseDownButton::mouseDown, this, Guarded(this, &TForm1::SWLapMouseDown));
     connect(SWReset, &QPushButton::clicked, this, Guarded(this, &TForm1::SWResetClick));
     connect(SWLog, &QPushButton::clicked, this, Guarded(this, &TForm1::SWLogClick));
+    connect(SWSmall, &QPushButton::clicked, this, Guarded(this, &TForm1::SWSmallClick));
 }
 
 void TForm1::SWStartMouseDown()

@@ -31,6 +31,7 @@ class Desktop:
         self.processes = []
         self.tmp = None
         self.env = None
+        self._installed = {}
 
     # -- life cycle -------------------------------------------------------------------------
     def __enter__(self):
@@ -122,15 +123,27 @@ class Desktop:
             raise RuntimeError(f"{' '.join(argv)} failed: {result.stderr.strip()}")
         return result.stdout
 
+    def install(self, binary):
+        """The path of a copy of binary in a folder of this desktop's own, made on first use.
+        The program keeps its settings file beside itself, so every run on this desktop shares
+        one settings file and nothing is written beside the binary under test."""
+        if binary not in self._installed:
+            folder = os.path.join(self.tmp, f"bin-{len(self._installed)}")
+            os.makedirs(folder)
+            self._installed[binary] = shutil.copy2(binary, folder)
+        return self._installed[binary]
+
     def launch(self, binary, cwd=None, env=None):
+        """Starts the installed copy of binary (see install)."""
+        program = self.install(binary)
         full_env = dict(self.env)
         full_env.update(env or {})
         log_path = os.path.join(self.tmp, f"app-{len(self.processes)}.log")
         with open(log_path, "w") as log:
-            proc = subprocess.Popen([binary], env=full_env, cwd=cwd or self.tmp, stdout=log,
+            proc = subprocess.Popen([program], env=full_env, cwd=cwd or self.tmp, stdout=log,
                                     stderr=subprocess.STDOUT)
         self.processes.append(proc)
-        return App(self, proc, log_path)
+        return App(self, proc, log_path, os.path.join(os.path.dirname(program), "Zelvane.ini"))
 
     def title(self, wid):
         out = self.run(["xprop", "-id", str(wid), "_NET_WM_NAME"], check=False)
@@ -175,10 +188,12 @@ def unused_x_display(first=190, last=290):
 class App:
     """The running program under test."""
 
-    def __init__(self, desktop, proc, log_path):
+    def __init__(self, desktop, proc, log_path, settings_file):
         self.desktop = desktop
         self.proc = proc
         self.log_path = log_path
+        self.settings_file = settings_file
+        """The settings file beside the running copy of the program."""
         self.output = None
 
     @property
