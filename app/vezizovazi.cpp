@@ -9,6 +9,7 @@
 #include "platform/ErrorBoundary.h"
 #include "platform/MouseDownButton.h"
 #include "platform/PageControl.h"
+#include "platform/SpinEdit.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -29,7 +30,8 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_ticks(environment.ticks)
+      m_ticks(environment.ticks),
+      m_messageBeep(environment.messageBeep)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -64,6 +66,7 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     TimerTimer->setThreadPriority(TThreadPriority::tpNormal);
     TGenTimer = new TThreadedTimer(this, environment.timerClock);
     TGenTimer->setEnabled(false);
+    TGenTimer->setOnTimer([this](QObject*) { RunHandler([this] { TGenTimerTimer(); }); });
     TGenTimer->setThreadPriority(TThreadPriority::tpNormal);
     Speaker = new TPCSpeaker(
         this, environment.speakerPorts, environment.ticks, environment.messagePump);
@@ -100,6 +103,7 @@ void TForm1::FormCreate()
     // The settings file supplies the stored position and page values; until then the defaults.
     move(kDefaultLeft, kDefaultTop);
     LoadTimerPage(TimerPageValues {});
+    LoadTempoPage(1, 60);
 }
 
 void TForm1::FormClose() { }
@@ -128,10 +132,16 @@ QString TForm1::StatusText() const
     case 2:
         return QStringLiteral("Stopwatch: ")
             + (SWStart->text() == Captions::Stop ? CurrentTime : CurrentFreeze)->text();
+    case 3:
+        // Running: the tempo the metronome keeps; stopped: the measured tempo as shown.
+        return QStringLiteral("Tempo: ")
+            + (Tempogenbutton->text() == Captions::Stop
+                    ? QString::number(MetronomeTempo(SpinEditTempo->shownNumber()))
+                    : Edit2->text())
+            + QStringLiteral(" beats per minute");
     case 4:
         return QStringLiteral("Zelvane : ") + DateTimeToText(m_ticks.now());
     default:
-        // The Tempo page's status comes with its controls.
         return TApplication::Title();
     }
 }
