@@ -33,7 +33,8 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_ticks(environment.ticks),
-      m_settingsFile(environment.settingsFile)
+      m_settingsFile(environment.settingsFile),
+      m_messageBeep(environment.messageBeep)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -68,6 +69,7 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     TimerTimer->setThreadPriority(TThreadPriority::tpNormal);
     TGenTimer = new TThreadedTimer(this, environment.timerClock);
     TGenTimer->setEnabled(false);
+    TGenTimer->setOnTimer([this](QObject*) { RunHandler([this] { TGenTimerTimer(); }); });
     TGenTimer->setThreadPriority(TThreadPriority::tpNormal);
     Speaker = new TPCSpeaker(
         this, environment.speakerPorts, environment.ticks, environment.messagePump);
@@ -121,9 +123,9 @@ void TForm1::FormCreate()
     LoadTimerPage(timer);
 
     // The Tempo page.
-    [[maybe_unused]] const int multiplier = Settings->readInteger(Key::Tempo, Key::Multiplier, 1);
-    [[maybe_unused]] const int tempo = Settings->readInteger(Key::Tempo, Key::TempoKey, 60);
-    // MERGE(tempo): LoadTempoPage(multiplier, tempo);
+    const int multiplier = Settings->readInteger(Key::Tempo, Key::Multiplier, 1);
+    const int tempo = Settings->readInteger(Key::Tempo, Key::TempoKey, 60);
+    LoadTempoPage(multiplier, tempo);
 }
 
 void TForm1::FormClose()
@@ -144,8 +146,8 @@ void TForm1::FormClose()
     Settings->writeBool(Key::Timer, Key::RunXTimes, RadioButtonrunxtimes->isChecked());
     Settings->writeInteger(Key::Timer, Key::Times, SpinEdit2->value());
     Settings->writeBool(Key::Timer, Key::ShowAlarm, CheckBox1->isChecked());
-    // MERGE(tempo): Settings->writeInteger(Key::Tempo, Key::Multiplier, CountMultiplier->value());
-    // MERGE(tempo): Settings->writeInteger(Key::Tempo, Key::TempoKey, SpinEditTempo->value());
+    Settings->writeInteger(Key::Tempo, Key::Multiplier, CountMultiplier->value());
+    Settings->writeInteger(Key::Tempo, Key::TempoKey, SpinEditTempo->value());
 
     // Every value is in the file already; the stores go.
     Settings.reset();
@@ -204,10 +206,16 @@ QString TForm1::StatusText() const
     case 2:
         return QStringLiteral("Stopwatch: ")
             + (SWStart->text() == Captions::Stop ? CurrentTime : CurrentFreeze)->text();
+    case 3:
+        // Running: the tempo the metronome keeps; stopped: the measured tempo as shown.
+        return QStringLiteral("Tempo: ")
+            + (Tempogenbutton->text() == Captions::Stop
+                    ? QString::number(MetronomeTempo(SpinEditTempo->shownNumber()))
+                    : Edit2->text())
+            + QStringLiteral(" beats per minute");
     case 4:
         return QStringLiteral("Zelvane : ") + DateTimeToText(m_ticks.now());
     default:
-        // The Tempo page's status comes with its controls.
         return TApplication::Title();
     }
 }
@@ -217,7 +225,6 @@ void TForm1::TimerTitleTimer()
     TApplication::setTitle(StatusText());
     setWindowTitle(TApplication::Title());
 }
-
 
 void SoundAlarm()
 {

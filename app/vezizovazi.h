@@ -92,9 +92,20 @@ public:
     // Compact mode (pages/stopwatch/CompactMode.cpp)
     void SWSmallClick();
 
+    // Tempo page handlers (pages/tempo/TempoPage.cpp)
+    void CountMultiplierChange();
+    void Button3MouseDown();
+    void SpinEditTempoChange();
+    void TempogenbuttonClick();
+    void TGenTimerTimer();
+
     /// Loads the Timer page's fields and switches in the order of creation, running their
     /// change handlers: the enabling rule, and "Run" checked by a run count other than 1.
     void LoadTimerPage(const TimerPageValues& values);
+
+    /// Loads the tap counter's multiplier, then the metronome's tempo, running their change
+    /// handlers: the count label rule, and a new tap measurement when the tempo changes.
+    void LoadTempoPage(int multiplier, int tempo);
 
     /// Compact stopwatch mode and the lap log window take part in the alerts.
     void RestoreNormalSize();
@@ -118,6 +129,8 @@ private:
 
     const TickSource& m_ticks;
     const QString m_settingsFile;
+    /// The default beep, sounded at a steady-clock moment (the metronome's tick time).
+    std::function<void(std::int64_t steadyNs)> m_messageBeep;
 };
 
 /// The main window, reachable program-wide as the single instance while it exists.

@@ -40,9 +40,10 @@ const QByteArray kNoFile = "<no file>";
 
 /// What a first close writes with the controls as they are at start-up and the window at
 /// 300, 200.
-const QByteArray kFirstClose = "[Position]\nTop=200\nLeft=300\n"
-                               "[Timer]\nHours=0\nMinutes=0\nSeconds=0\nRunOnce=1\nRepeat=0\n"
-                               "RunXTimes=0\nTimes=1\nShowAlarm=1\n";
+const QByteArray kFirstClose
+    = "[Position]\nTop=200\nLeft=300\n"
+      "[Timer]\nHours=0\nMinutes=0\nSeconds=0\nRunOnce=1\nRepeat=0\n"
+      "RunXTimes=0\nTimes=1\nShowAlarm=1\n[Tempo]\nMultiplier=1\nTempo=60\n";
 } // namespace
 
 void TestSettings::init()
@@ -149,7 +150,8 @@ void TestSettings::writtenAtClose_data()
     QTest::newRow("Minutes=75 is written back as 59")
         << QByteArray("[Timer]\nMinutes=75\n")
         << QByteArray("[Timer]\nMinutes=59\nHours=0\nSeconds=0\nRunOnce=1\nRepeat=0\nRunXTimes=0\n"
-                      "Times=1\nShowAlarm=1\n[Position]\nTop=200\nLeft=300\n");
+                      "Times=1\nShowAlarm=1\n[Position]\nTop=200\nLeft=300\n"
+                      "[Tempo]\nMultiplier=1\nTempo=60\n");
     QTest::newRow("a hand-edited file with comments survives")
         << QByteArray("; my Zelvane\n\n[position]\n; where the window was\ntop=5\nLEFT=6\n"
                       "SmallTop=7\n\n# the countdown\n[Timer]\nHours=2\nrepeat=1\nRunOnce=0\n"
@@ -157,7 +159,7 @@ void TestSettings::writtenAtClose_data()
         << QByteArray("; my Zelvane\n\n[position]\n; where the window was\ntop=200\nLEFT=300\n"
                       "SmallTop=7\n\n# the countdown\n[Timer]\nHours=2\nrepeat=1\nRunOnce=0\n"
                       "Times=1\nMinutes=0\nSeconds=0\nRunXTimes=0\nShowAlarm=1\n\n[Other]\n"
-                      "Kept=yes\n");
+                      "Kept=yes\n[Tempo]\nMultiplier=1\nTempo=60\n");
 }
 
 void TestSettings::writtenAtClose()

@@ -58,7 +58,7 @@ def wait_for(predicate, timeout=TIMEOUT):
 
 def timer_keys(hours):
     return ("[Timer]\nHours=%d\nMinutes=0\nSeconds=0\nRunOnce=1\nRepeat=0\nRunXTimes=0\n"
-            "Times=1\nShowAlarm=1\n" % hours)
+            "Times=1\nShowAlarm=1\n[Tempo]\nMultiplier=1\nTempo=60\n" % hours)
 
 
 class Settings(unittest.TestCase):
