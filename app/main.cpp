@@ -7,6 +7,7 @@
 #include "platform/DisplayStart.h"
 #include "platform/audio/SoundSystem.h"
 
+#include <QDir>
 #include <cstdio>
 #include <optional>
 
@@ -30,8 +31,13 @@ int main(int argc, char** argv)
     // Without a sound server the default beep is the desktop's own.
     sound.setFallbackBeep([] { QApplication::beep(); });
     const QString executableDir = QCoreApplication::applicationDirPath();
+    // An installed program keeps its settings in the user's folder even when the user (root)
+    // could write to the folder of installed programs.
+    const bool installed = QDir(executableDir).canonicalPath()
+        == QDir(QStringLiteral(ZELVANE_INSTALL_BINDIR)).canonicalPath();
     const QString settingsFile = SettingsLocation::settingsFileName(executableDir,
-        SettingsLocation::directoryWritable(executableDir), SettingsLocation::userConfigHome());
+        !installed && SettingsLocation::directoryWritable(executableDir),
+        SettingsLocation::userConfigHome());
     const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
         sound.speakerPorts(), applicationMessagePump(),
         [&sound](std::int64_t steadyNs) { sound.MessageBeep(steadyNs); }, settingsFile };

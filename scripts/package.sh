@@ -12,7 +12,8 @@ dir=build-package
 app_id=org.example.Zelvane
 
 echo "== package"
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_BUILD_TESTS=OFF
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_BUILD_TESTS=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build "$dir" -j"${JOBS:-2}"
 rm -f "$dir"/zelvane_*.deb
 (cd "$dir" && cpack)

@@ -55,8 +55,14 @@ std::string roundedText(long double tempo)
     // A tempo that rounds to zero shows no sign.
     const bool zero = digits.find_first_not_of('0') == std::string::npos;
     const std::size_t whole = digits.size() - 2;
-    return (std::signbit(tempo) && !zero ? "-" : "") + digits.substr(0, whole) + "."
-        + digits.substr(whole);
+    std::string text;
+    text.reserve(digits.size() + 2);
+    if (std::signbit(tempo) && !zero)
+        text += '-';
+    text.append(digits, 0, whole);
+    text += '.';
+    text.append(digits, whole, std::string::npos);
+    return text;
 }
 
 } // namespace

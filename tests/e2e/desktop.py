@@ -133,9 +133,10 @@ class Desktop:
             self._installed[binary] = shutil.copy2(binary, folder)
         return self._installed[binary]
 
-    def launch(self, binary, cwd=None, env=None):
-        """Starts the installed copy of binary (see install)."""
-        program = self.install(binary)
+    def launch(self, binary, cwd=None, env=None, in_place=False):
+        """Starts the installed copy of binary (see install), or with in_place the binary
+        itself where it lies (an installed program)."""
+        program = binary if in_place else self.install(binary)
         full_env = dict(self.env)
         full_env.update(env or {})
         log_path = os.path.join(self.tmp, f"app-{len(self.processes)}.log")

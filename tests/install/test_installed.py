@@ -46,7 +46,8 @@ class InstalledPackage(unittest.TestCase):
     def test_starts_shows_its_status_and_closes(self):
         with Desktop() as desk:
             started = time.monotonic()
-            app = desk.launch(desktop.BINARY, env={"LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"})
+            app = desk.launch(desktop.BINARY, env={"LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"},
+                              in_place=True)
             wid = app.wait_window(timeout=15.0)
             mapped = time.monotonic() - started
             print(f"\n/usr/bin/zelvane to its mapped window: {mapped * 1000:.0f} ms", flush=True)
@@ -56,6 +57,11 @@ class InstalledPackage(unittest.TestCase):
             wm_class = desk.run(["xprop", "-id", str(wid), "WM_CLASS"])
             self.assertIn(f'"{desktop_entry()["StartupWMClass"]}"', wm_class)
             app.assert_clean_exit(self)
+            # An installed program keeps its settings in the user's folder, even for root.
+            self.assertTrue(os.path.isfile(
+                os.path.join(desk.env["XDG_CONFIG_HOME"], "zelvane", "Zelvane.ini")))
+            self.assertFalse(os.path.exists(os.path.join(os.path.dirname(desktop.BINARY),
+                                                         "Zelvane.ini")))
 
 
 if __name__ == "__main__":
