@@ -97,12 +97,27 @@ TForm1::~TForm1()
 
 void TForm1::FormCreate()
 {
+    // The alarm lists start empty, the alarm date at today.
+    CreateLists();
+    ShowAlarmDateToday();
+    // The alarms from their files. A file that cannot be read is reported and creation goes on;
+    // that run then leaves the alarm files alone at close.
+    RunHandler([this] { LoadAlarmFiles(); });
+
     // The settings file supplies the stored position and page values; until then the defaults.
     move(kDefaultLeft, kDefaultTop);
     LoadTimerPage(TimerPageValues {});
+
+    // The earliest alarm, when any alarm message was loaded.
+    if (MessageCount() > 0)
+        FindNextAlarm();
 }
 
-void TForm1::FormClose() { }
+void TForm1::FormClose()
+{
+    // The alarms to their files, all three replaced together.
+    SaveAlarmFiles();
+}
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
@@ -140,6 +155,7 @@ void TForm1::TimerTitleTimer()
 {
     TApplication::setTitle(StatusText());
     setWindowTitle(TApplication::Title());
+    AlarmCheck();
 }
 
 // Compact mode and the lap log window have no state of their own yet: the stopwatch page is

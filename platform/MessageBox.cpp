@@ -11,6 +11,28 @@ MessageBoxes::Responder& responder()
     static MessageBoxes::Responder instance;
     return instance;
 }
+
+std::optional<QPoint>& requested()
+{
+    static std::optional<QPoint> position;
+    return position;
+}
+
+void show(QWidget* parent, const QString& title, const QString& text, std::optional<QPoint> topLeft)
+{
+    if (responder()) {
+        requested() = topLeft;
+        responder()(title, text);
+        requested().reset();
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    // A box that was moved keeps its place instead of being centred over its parent.
+    if (topLeft)
+        box.move(*topLeft);
+    box.exec();
+}
 } // namespace
 
 void MessageBoxes::setResponder(Responder newResponder)
@@ -20,13 +42,18 @@ void MessageBoxes::setResponder(Responder newResponder)
 
 void MessageBoxes::information(QWidget* parent, const QString& title, const QString& text)
 {
-    if (responder()) {
-        responder()(title, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    show(parent, title, text, std::nullopt);
+}
+
+void MessageBoxes::information(
+    QWidget* parent, const QString& title, const QString& text, QPoint topLeft)
+{
+    show(parent, title, text, topLeft);
+}
+
+std::optional<QPoint> MessageBoxes::requestedPosition()
+{
+    return requested();
 }
 
 void ShowException(const QString& text)
