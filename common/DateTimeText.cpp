@@ -6,7 +6,9 @@
 
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
+// 30 December 1899. Constant-initialised, so that date-time values computed while other files'
+// statics are initialised are right.
+constexpr QDate kEpoch = QDate::fromJulianDay(2415019);
 constexpr qint64 kMsPerDay = 86400000;
 
 /// Rewrites the unquoted runs of one pattern letter in a date or time format.

@@ -239,6 +239,16 @@ void TForm1::CreateAlarmPage()
     eAlarmMessage->setAccessibleName(QStringLiteral("Alarm message"));
     lbAlarms = new QListView(group);
     lbAlarms->setGeometry(80, 64, 201, 57);
+    // Deleting the selected alarm leaves no alarm selected, rather than moving the selection
+    // to a neighbour that a second "Delete Alarm" would delete. Connected before the list
+    // view's own handling, which would select the neighbour.
+    connect(&AlarmMessages, &QAbstractItemModel::rowsAboutToBeRemoved, lbAlarms,
+        [this](const QModelIndex&, int first, int last) {
+            AlarmPageView view(*this);
+            const int selected = view.selectedIndex();
+            if (selected >= first && selected <= last)
+                lbAlarms->selectionModel()->clear();
+        });
     lbAlarms->setModel(&AlarmMessages);
     lbAlarms->setItemDelegate(new FixedHeightDelegate(lbAlarms, 13));
     lbAlarms->setUniformItemSizes(true);
@@ -285,15 +295,6 @@ void TForm1::CreateAlarmPage()
         connect(bar, &QSlider::valueChanged, this, Guarded(this, &TForm1::TrackBarHoursChange));
     new FocusEnterFilter(deAlarm, Guarded(this, &TForm1::deAlarmEnter));
     new FocusEnterFilter(eAlarmMessage, Guarded(this, &TForm1::eAlarmMessageEnter));
-    // Deleting the selected alarm leaves no alarm selected, rather than moving the selection
-    // to a neighbour that a second "Delete Alarm" would delete.
-    connect(&AlarmMessages, &QAbstractItemModel::rowsAboutToBeRemoved, lbAlarms,
-        [this](const QModelIndex&, int first, int last) {
-            AlarmPageView view(*this);
-            const int selected = view.selectedIndex();
-            if (selected >= first && selected <= last)
-                lbAlarms->selectionModel()->clear();
-        });
     connect(lbAlarms->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         Guarded(this, &TForm1::lbAlarmsClick));
     connect(BAlarmDelete, &QPushButton::clicked, this, Guarded(this, &TForm1::BAlarmDeleteClick));
