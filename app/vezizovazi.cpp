@@ -82,7 +82,10 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
 
     TimerTitle = new QTimer(this);
     TimerTitle->setInterval(1000);
-    connect(TimerTitle, &QTimer::timeout, this, Guarded(this, &TForm1::TimerTitleTimer));
+    // Queued, so that the timer is free to tick again while a tick's alarm siren keeps the
+    // message queue running: those ticks title the window and find the alarm ringing already.
+    connect(TimerTitle, &QTimer::timeout, this, Guarded(this, &TForm1::TimerTitleTimer),
+        Qt::QueuedConnection);
     TimerTitle->start();
 
     // An error in a creation step leaves the later steps undone; the window opens all the same.
