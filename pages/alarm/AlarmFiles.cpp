@@ -164,6 +164,8 @@ void AlarmFiles::ReplaceAll(
                 QFile::remove(written[rest].fresh);
             throw cannotCreate(files[index].name);
         }
+        if (probe)
+            probe(SaveStep::Renamed, static_cast<int>(index), 0);
     }
     if (!written.empty())
         syncDirectoryOf(written.front().target);

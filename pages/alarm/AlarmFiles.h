@@ -37,9 +37,10 @@ struct FileLines
     const QStringList* lines = nullptr;
 };
 
-/// Where a save is, for a test that interrupts it: writing file index (bytes of it written so
-/// far), or about to rename file index over its old version.
-enum class SaveStep { Writing, Renaming };
+/// Where a save is, for a test that interrupts it or a benchmark that times it: writing file
+/// index (bytes of it written so far), about to rename file index over its old version, or just
+/// done with that rename.
+enum class SaveStep { Writing, Renaming, Renamed };
 using SaveProbe = std::function<void(SaveStep step, int index, qint64 bytes)>;
 
 /// Replaces the files in directory with the given lines. Each new file is written beside the old
