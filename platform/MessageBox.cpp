@@ -28,9 +28,16 @@ void show(QWidget* parent, const QString& title, const QString& text, std::optio
     }
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
-    // A box that was moved keeps its place instead of being centred over its parent.
-    if (topLeft)
-        box.move(*topLeft);
+    if (topLeft) {
+        // A moved box keeps its place instead of being centred over its parent. The place is
+        // the frame's, but a window that has not been shown has no frame yet and is placed by
+        // its client area: the box is taken to get a frame like its parent window's, and its
+        // client area is placed inside that.
+        QPoint frameOffset;
+        if (parent)
+            frameOffset = parent->window()->geometry().topLeft() - parent->window()->pos();
+        box.move(*topLeft + frameOffset);
+    }
     box.exec();
 }
 } // namespace

@@ -211,6 +211,36 @@ class Alarm(unittest.TestCase):
                         ("label", "12"), ("label", ":"), ("label", "00"), ("label", "AM")]:
             self.assertIn(control, found)
 
+    def test_refused_message_box_is_placed_over_the_window(self):
+        cwd = tempfile.mkdtemp(prefix="zelvane-alarm-")
+        with Desktop() as desk:
+            app = desk.launch(desktop.BINARY, cwd=cwd, env={"LANG": "C", "LC_ALL": "C"})
+            wid = app.wait_window()
+            x, y, _, _ = desk.geometry(wid)
+            left, _, top, _ = desk.frame_extents(wid)
+            desk.xdotool("mousemove", "--sync", x + 90, y + 10, "click", 1)  # the Alarm tab
+            desk.xdotool("mousemove", "--sync", x + PAGE_X + 96 + 48, y + PAGE_Y + 136 + 12,
+                         "click", 1)  # "Set Alarm" with the placeholder in the message field
+            deadline = time.monotonic() + 5
+            boxes = []
+            while time.monotonic() < deadline and not boxes:
+                boxes = [w for w in app.windows() if w != wid]
+                time.sleep(0.1)
+            self.assertEqual(len(boxes), 1)
+            time.sleep(0.3)
+            bx, by, _, _ = desk.geometry(boxes[0])
+            box_left, _, box_top, _ = desk.frame_extents(boxes[0])
+            # The box's frame: 60 right of and 118 below the main window's frame.
+            self.assertEqual((bx - box_left, by - box_top), (x - left + 60, y - top + 118))
+            desk.xdotool("key", "Return")
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline and len(app.windows()) > 1:
+                time.sleep(0.1)
+            self.assertEqual(app.windows(), [wid])
+            app.assert_clean_exit(self)
+        # Nothing was set: the files are written empty.
+        self.assertEqual(read_lines(cwd, "ZVAlarms.txt"), b"")
+
     def showing_labels(self, desk, wanted, timeout=15.0):
         rows = []
         deadline = time.monotonic() + timeout
