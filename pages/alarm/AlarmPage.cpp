@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -295,8 +296,18 @@ void TForm1::CreateAlarmPage()
         connect(bar, &QSlider::valueChanged, this, Guarded(this, &TForm1::TrackBarHoursChange));
     new FocusEnterFilter(deAlarm, Guarded(this, &TForm1::deAlarmEnter));
     new FocusEnterFilter(eAlarmMessage, Guarded(this, &TForm1::eAlarmMessageEnter));
+    // The list reports a selection that only moved with its alarm (an alarm set or snoozed
+    // above it) as a change too; only another alarm selected, or none, is one.
+    auto handled = std::make_shared<QPersistentModelIndex>();
     connect(lbAlarms->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-        Guarded(this, &TForm1::lbAlarmsClick));
+        [this, handled, click = Guarded(this, &TForm1::lbAlarmsClick)] {
+            const QModelIndexList rows = lbAlarms->selectionModel()->selectedRows();
+            const QModelIndex selected = rows.isEmpty() ? QModelIndex() : rows.first();
+            if (selected == *handled)
+                return;
+            *handled = selected;
+            click();
+        });
     connect(BAlarmDelete, &QPushButton::clicked, this, Guarded(this, &TForm1::BAlarmDeleteClick));
     connect(ButtonAlarmSet, &QPushButton::clicked, this,
         [this] { RunHandler([this] { ButtonAlarmSetClick(ButtonAlarmSet); }); });

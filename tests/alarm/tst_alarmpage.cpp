@@ -326,15 +326,25 @@ void TestAlarmPage::selectingAndDeletingAlarms()
     // Entering the field keeps the selected alarm's message for editing.
     QTest::mouseClick(form.eAlarmMessage, Qt::LeftButton);
     QCOMPARE(form.eAlarmMessage->text(), QStringLiteral("daily"));
+    // Setting it again adds a new alarm at the top; the selection stays on the old one and
+    // loads nothing into the composing controls.
+    form.TrackBarHours->setFocus();
+    QTest::keyClick(form.TrackBarHours, Qt::Key_Down);
+    QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 3);
+    QCOMPARE(form.AlarmTimes.first(), timeText(QDate(2026, 12, 21), QTime(7, 45)));
+    QCOMPARE(form.TrackBarHours->value(), 7);
+    QCOMPARE(form.lbAlarms->selectionModel()->selectedRows().value(0).row(), 2);
+
     QTest::mouseClick(form.BAlarmDelete, Qt::LeftButton);
-    QCOMPARE(form.lbAlarms->model()->rowCount(), 1);
-    QCOMPARE(form.AlarmKinds, QStringList { QStringLiteral("Date") });
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 2);
+    QCOMPARE(form.AlarmKinds, (QStringList { QStringLiteral("EvDay"), QStringLiteral("Date") }));
     QCOMPARE(form.eAlarmMessage->text(), QStringLiteral("<Click here and type the alarm message>"));
     QVERIFY(form.lbAlarms->selectionModel()->selectedRows().isEmpty());
     // Nothing is selected now, so a second press deletes nothing.
     QTest::mouseClick(form.BAlarmDelete, Qt::LeftButton);
-    QCOMPARE(form.lbAlarms->model()->rowCount(), 1);
-    QCOMPARE(form.NextAlarmTime, EncodeDateTime(QDate(2026, 12, 23), QTime(23, 59, 40)));
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 2);
+    QCOMPARE(form.NextAlarmTime, EncodeDateTime(QDate(2026, 12, 21), QTime(7, 45)));
     QCOMPARE(m_boxes, QStringList {});
 }
 
