@@ -5,6 +5,7 @@ the en_US and de_DE locales, whose date-time texts differ in every part."""
 import datetime
 import json
 import os
+import shutil
 import subprocess
 import tempfile
 import time
@@ -113,7 +114,7 @@ class Alarm(unittest.TestCase):
                 self.run_locale(lang)
 
     def run_locale(self, lang):
-        cwd = tempfile.mkdtemp(prefix="zelvane-alarm-")
+        cwd = self.directory()
         due = (datetime.datetime.utcnow() - datetime.timedelta(minutes=1)).replace(microsecond=0)
         with open(os.path.join(cwd, "ZVAlarms.txt"), "wb") as f:
             f.write(b"Standup <b>now</b>\r\n")
@@ -176,7 +177,7 @@ class Alarm(unittest.TestCase):
         self.assertLess(abs((snooze - expected).total_seconds()), 10, lines[2])
 
     def test_alarm_page_controls_are_found_and_read(self):
-        cwd = tempfile.mkdtemp(prefix="zelvane-alarm-")
+        cwd = self.directory()
         with open(os.path.join(cwd, "ZVAlarms.txt"), "wb") as f:
             f.write(b"Dentist\r\n")
         with open(os.path.join(cwd, "ZVAlarmTimes.txt"), "wb") as f:
@@ -212,7 +213,7 @@ class Alarm(unittest.TestCase):
             self.assertIn(control, found)
 
     def test_refused_message_box_is_placed_over_the_window(self):
-        cwd = tempfile.mkdtemp(prefix="zelvane-alarm-")
+        cwd = self.directory()
         with Desktop() as desk:
             app = desk.launch(desktop.BINARY, cwd=cwd, env={"LANG": "C", "LC_ALL": "C"})
             wid = app.wait_window()
@@ -240,6 +241,12 @@ class Alarm(unittest.TestCase):
             app.assert_clean_exit(self)
         # Nothing was set: the files are written empty.
         self.assertEqual(read_lines(cwd, "ZVAlarms.txt"), b"")
+
+    def directory(self):
+        """A temporary current directory for the program, removed after the test."""
+        cwd = tempfile.mkdtemp(prefix="zelvane-alarm-")
+        self.addCleanup(shutil.rmtree, cwd, True)
+        return cwd
 
     def showing_labels(self, desk, wanted, timeout=15.0):
         rows = []
