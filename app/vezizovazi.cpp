@@ -88,7 +88,10 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
 
     TimerTitle = new QTimer(this);
     TimerTitle->setInterval(1000);
-    connect(TimerTitle, &QTimer::timeout, this, Guarded(this, &TForm1::TimerTitleTimer));
+    // Queued, so that the timer is free to tick again while a tick's alarm siren keeps the
+    // message queue running: those ticks title the window and find the alarm ringing already.
+    connect(TimerTitle, &QTimer::timeout, this, Guarded(this, &TForm1::TimerTitleTimer),
+        Qt::QueuedConnection);
     TimerTitle->start();
 
     // An error in a creation step leaves the later steps undone; the window opens all the same.
@@ -106,6 +109,13 @@ void TForm1::FormCreate()
     namespace Key = SettingsKeys;
     // The settings file is only named here; each value is read from it as it is needed.
     Settings = std::make_unique<ProfileFile>(m_settingsFile);
+
+    // The alarm lists start empty, the alarm date at today.
+    CreateLists();
+    ShowAlarmDateToday();
+    // The alarms from their files. A file that cannot be read is reported and creation goes on;
+    // that run then leaves the alarm files alone at close.
+    RunHandler([this] { LoadAlarmFiles(); });
 
     // The full window where it was left.
     ReadWindowPosition(Key::Top, Key::Left);
@@ -126,11 +136,18 @@ void TForm1::FormCreate()
     const int multiplier = Settings->readInteger(Key::Tempo, Key::Multiplier, 1);
     const int tempo = Settings->readInteger(Key::Tempo, Key::TempoKey, 60);
     LoadTempoPage(multiplier, tempo);
+
+    // The earliest alarm, when any alarm message was loaded.
+    if (MessageCount() > 0)
+        FindNextAlarm();
 }
 
 void TForm1::FormClose()
 {
     namespace Key = SettingsKeys;
+    // The alarms to their files, all three replaced together.
+    SaveAlarmFiles();
+
     // The window's position: the strip's own while the stopwatch is compact.
     if (SWSmall->text() != Captions::Small)
         WriteWindowPosition(Key::SmallTop, Key::SmallLeft);
@@ -224,6 +241,7 @@ void TForm1::TimerTitleTimer()
 {
     TApplication::setTitle(StatusText());
     setWindowTitle(TApplication::Title());
+    AlarmCheck();
 }
 
 void SoundAlarm()

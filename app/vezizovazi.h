@@ -83,6 +83,20 @@ public:
     void Button2Click();
     void TimerTimerTimer();
 
+    // Alarm page handlers (pages/alarm/AlarmPage.cpp)
+    void ShowAlarmSetTime();
+    void TrackBarHoursChange();
+    void deAlarmEnter();
+    void eAlarmMessageEnter();
+    void lbAlarmsClick();
+    void BAlarmDeleteClick();
+    /// "Set Alarm" (or "OK") and "Snooze"; sender is the button pressed.
+    void ButtonAlarmSetClick(QObject* sender);
+    /// The alarm check the status ticker runs after the title.
+    void AlarmCheck();
+    /// The date field shows today's date.
+    void ShowAlarmDateToday();
+
     // Stopwatch page handlers (pages/stopwatch/StopwatchPage.cpp)
     void SWStartMouseDown();
     void SWLapMouseDown();
