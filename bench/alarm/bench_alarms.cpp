@@ -55,9 +55,9 @@ int main(int argc, char** argv)
 
     SoundSystem sound;
     const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
-        sound.speakerPorts(), applicationMessagePump(), [&sound](std::int64_t steadyNs) {
-            sound.MessageBeep(steadyNs);
-        } };
+        sound.speakerPorts(), applicationMessagePump(),
+        [&sound](std::int64_t steadyNs) { sound.MessageBeep(steadyNs); },
+        directory.filePath(QStringLiteral("Zelvane.ini")) };
     TForm1 form(environment);
     form.TimerTitle->stop();
     // Alarms a year ahead and later, so that the check compares and never fires.

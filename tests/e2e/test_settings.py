@@ -97,6 +97,10 @@ class Settings(unittest.TestCase):
             app.assert_clean_exit(self)
             self.assertEqual(read_settings(app),
                              "[Position]\nTop=114\nLeft=186\n" + timer_keys(0))
+            # ... and three empty alarm files in the current directory.
+            for name in ("ZVAlarms.txt", "ZVAlarmTimes.txt", "ZVAlarmSet.txt"):
+                with self.subTest(name):
+                    self.assertEqual(os.path.getsize(os.path.join(desk.tmp, name)), 0)
 
             # The next run: moved, one hour on the Timer page, closed.
             app, wid = self.start(desk)
