@@ -202,9 +202,15 @@ class App:
         return self.proc.pid
 
     def windows(self):
-        out = self.desktop.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)],
-                               check=False)
-        return [int(w) for w in out.split()]
+        # A window destroyed while xdotool walks the tree can make that search fail with an X
+        # error and find nothing, so an empty answer is asked again before it is believed.
+        argv = ["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)]
+        for _ in range(3):
+            result = subprocess.run(argv, env=self.desktop.env, capture_output=True, text=True)
+            if result.stdout.strip():
+                break
+            time.sleep(0.05)
+        return [int(w) for w in result.stdout.split()]
 
     def wait_window(self, timeout=10.0, title_prefix=None):
         deadline = time.monotonic() + timeout

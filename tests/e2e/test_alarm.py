@@ -235,7 +235,8 @@ class Alarm(unittest.TestCase):
             self.assertEqual((bx - box_left, by - box_top), (x - left + 60, y - top + 118))
             desk.xdotool("key", "Return")
             deadline = time.monotonic() + 5
-            while time.monotonic() < deadline and len(app.windows()) > 1:
+            # The box goes; for a moment the search may find no window at all.
+            while time.monotonic() < deadline and app.windows() != [wid]:
                 time.sleep(0.1)
             self.assertEqual(app.windows(), [wid])
             app.assert_clean_exit(self)
