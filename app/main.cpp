@@ -1,22 +1,49 @@
 #include "app/vezizovazi.h"
+#include "common/SettingsLocation.h"
 #include "components/PCSpk.h"
 #include "components/ThdTimerClock.h"
+#include "pages/stopwatch/UnitSWLog.h"
 #include "platform/Application.h"
+#include "platform/DisplayStart.h"
 #include "platform/audio/SoundSystem.h"
+
+#include <QDir>
+#include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv)
 {
-    TApplication application(argc, argv);
+    // A desktop program with nowhere to show itself says so plainly, instead of Qt's abort.
+    const DisplayChoice display = ChooseDisplay(ProcessEnvironment, HasPlatformOption(argc, argv));
+    if (!display.found) {
+        std::fprintf(stderr, "%s\n", NoDisplayMessage().toLocal8Bit().constData());
+        return 1;
+    }
+    StartupArguments arguments(argc, argv, display.platform);
+    std::optional<DisplayOpenGuard> openGuard(std::in_place, ProcessEnvironment);
+    TApplication application(arguments.count(), arguments.values());
+    openGuard.reset();
+    // Links the windows to the desktop entry (its icon and name in the task bar).
+    TApplication::setDesktopFileName(QStringLiteral(ZELVANE_APP_ID));
     TApplication::setTitle(QStringLiteral("Zelvane"));
 
     SoundSystem sound;
     // Without a sound server the default beep is the desktop's own.
     sound.setFallbackBeep([] { QApplication::beep(); });
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    // An installed program keeps its settings in the user's folder even when the user (root)
+    // could write to the folder of installed programs.
+    const bool installed = QDir(executableDir).canonicalPath()
+        == QDir(QStringLiteral(ZELVANE_INSTALL_BINDIR)).canonicalPath();
+    const QString settingsFile = SettingsLocation::settingsFileName(executableDir,
+        !installed && SettingsLocation::directoryWritable(executableDir),
+        SettingsLocation::userConfigHome());
     const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
-        sound.speakerPorts(), applicationMessagePump(), [&sound](std::int64_t steadyNs) {
-            sound.MessageBeep(steadyNs);
-        } };
+        sound.speakerPorts(), applicationMessagePump(),
+        [&sound](std::int64_t steadyNs) { sound.MessageBeep(steadyNs); }, settingsFile };
     TForm1 form(environment);
+    // The lap log window comes after the main window, hidden, and goes before it.
+    TFormSWLog formSWLog(form.LapLog, &form);
     form.show();
     return TApplication::exec();
 }

@@ -2,6 +2,8 @@
 
 #include "common/Captions.h"
 #include "common/DateTimeText.h"
+#include "common/ProfileFile.h"
+#include "common/SettingsKeys.h"
 #include "components/PCSpk.h"
 #include "components/SoundAlarm.h"
 #include "components/ThdTimer.h"
@@ -9,10 +11,13 @@
 #include "platform/ErrorBoundary.h"
 #include "platform/MouseDownButton.h"
 #include "platform/PageControl.h"
+#include "platform/SpinEdit.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 TForm1* Form1 = nullptr;
@@ -21,15 +26,15 @@ namespace {
 constexpr int kClientWidth = 303;
 constexpr int kClientHeight = 193;
 constexpr int kTabWidth = 60;
-constexpr int kDefaultTop = 114;
-constexpr int kDefaultLeft = 186;
 } // namespace
 
 TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_ticks(environment.ticks)
+      m_ticks(environment.ticks),
+      m_settingsFile(environment.settingsFile),
+      m_messageBeep(environment.messageBeep)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -64,6 +69,7 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     TimerTimer->setThreadPriority(TThreadPriority::tpNormal);
     TGenTimer = new TThreadedTimer(this, environment.timerClock);
     TGenTimer->setEnabled(false);
+    TGenTimer->setOnTimer([this](QObject*) { RunHandler([this] { TGenTimerTimer(); }); });
     TGenTimer->setThreadPriority(TThreadPriority::tpNormal);
     Speaker = new TPCSpeaker(
         this, environment.speakerPorts, environment.ticks, environment.messagePump);
@@ -82,7 +88,10 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
 
     TimerTitle = new QTimer(this);
     TimerTitle->setInterval(1000);
-    connect(TimerTitle, &QTimer::timeout, this, Guarded(this, &TForm1::TimerTitleTimer));
+    // Queued, so that the timer is free to tick again while a tick's alarm siren keeps the
+    // message queue running: those ticks title the window and find the alarm ringing already.
+    connect(TimerTitle, &QTimer::timeout, this, Guarded(this, &TForm1::TimerTitleTimer),
+        Qt::QueuedConnection);
     TimerTitle->start();
 
     // An error in a creation step leaves the later steps undone; the window opens all the same.
@@ -97,25 +106,111 @@ TForm1::~TForm1()
 
 void TForm1::FormCreate()
 {
-    // The settings file supplies the stored position and page values; until then the defaults.
-    move(kDefaultLeft, kDefaultTop);
-    LoadTimerPage(TimerPageValues {});
+    namespace Key = SettingsKeys;
+    // The settings file is only named here; each value is read from it as it is needed.
+    Settings = std::make_unique<ProfileFile>(m_settingsFile);
+
+    // The alarm lists start empty, the alarm date at today.
+    CreateLists();
+    ShowAlarmDateToday();
+    // The alarms from their files. A file that cannot be read is reported and creation goes on;
+    // that run then leaves the alarm files alone at close.
+    RunHandler([this] { LoadAlarmFiles(); });
+
+    // The full window where it was left.
+    ReadWindowPosition(Key::Top, Key::Left);
+
+    // The Timer page; the change handlers run as the values arrive.
+    TimerPageValues timer;
+    timer.hours = Settings->readInteger(Key::Timer, Key::Hours, timer.hours);
+    timer.minutes = Settings->readInteger(Key::Timer, Key::Minutes, timer.minutes);
+    timer.seconds = Settings->readInteger(Key::Timer, Key::Seconds, timer.seconds);
+    timer.runOnce = Settings->readBool(Key::Timer, Key::RunOnce, timer.runOnce);
+    timer.repeat = Settings->readBool(Key::Timer, Key::Repeat, timer.repeat);
+    timer.runXTimes = Settings->readBool(Key::Timer, Key::RunXTimes, timer.runXTimes);
+    timer.times = Settings->readInteger(Key::Timer, Key::Times, timer.times);
+    timer.showAlarm = Settings->readBool(Key::Timer, Key::ShowAlarm, timer.showAlarm);
+    LoadTimerPage(timer);
+
+    // The Tempo page.
+    const int multiplier = Settings->readInteger(Key::Tempo, Key::Multiplier, 1);
+    const int tempo = Settings->readInteger(Key::Tempo, Key::TempoKey, 60);
+    LoadTempoPage(multiplier, tempo);
+
+    // The earliest alarm, when any alarm message was loaded.
+    if (MessageCount() > 0)
+        FindNextAlarm();
 }
 
-void TForm1::FormClose() { }
+void TForm1::FormClose()
+{
+    namespace Key = SettingsKeys;
+    // The alarms to their files, all three replaced together.
+    SaveAlarmFiles();
+
+    // The window's position: the strip's own while the stopwatch is compact.
+    if (SWSmall->text() != Captions::Small)
+        WriteWindowPosition(Key::SmallTop, Key::SmallLeft);
+    else
+        WriteWindowPosition(Key::Top, Key::Left);
+
+    // The Timer page, then the Tempo page. A refused write ends the close at that key.
+    Settings->writeInteger(Key::Timer, Key::Hours, SpinEdit4->value());
+    Settings->writeInteger(Key::Timer, Key::Minutes, SpinEdit1->value());
+    Settings->writeInteger(Key::Timer, Key::Seconds, SpinEdit3->value());
+    Settings->writeBool(Key::Timer, Key::RunOnce, RadioButtonRunOnce->isChecked());
+    Settings->writeBool(Key::Timer, Key::Repeat, RadioButtonRepeat->isChecked());
+    Settings->writeBool(Key::Timer, Key::RunXTimes, RadioButtonrunxtimes->isChecked());
+    Settings->writeInteger(Key::Timer, Key::Times, SpinEdit2->value());
+    Settings->writeBool(Key::Timer, Key::ShowAlarm, CheckBox1->isChecked());
+    Settings->writeInteger(Key::Tempo, Key::Multiplier, CountMultiplier->value());
+    Settings->writeInteger(Key::Tempo, Key::TempoKey, SpinEditTempo->value());
+
+    // Every value is in the file already; the stores go.
+    Settings.reset();
+}
+
+void TForm1::ReadWindowPosition(QStringView topKey, QStringView leftKey)
+{
+    const int top = Settings->readInteger(SettingsKeys::Position, topKey, SettingsKeys::DefaultTop);
+    const int left
+        = Settings->readInteger(SettingsKeys::Position, leftKey, SettingsKeys::DefaultLeft);
+    // A window's position is its outer frame's, whatever frame the desktop draws.
+    move(left, top);
+}
+
+void TForm1::WriteWindowPosition(QStringView topKey, QStringView leftKey)
+{
+    // pos() is the outer frame's corner. x(), y() and frameGeometry() are a frame off between a
+    // change of the window's flags and its next showing.
+    const QPoint corner = pos();
+    Settings->writeInteger(SettingsKeys::Position, topKey, corner.y());
+    Settings->writeInteger(SettingsKeys::Position, leftKey, corner.x());
+}
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // A window closed once has saved and freed its stores; a second close has nothing to save.
+    if (!Settings) {
+        event->accept();
+        return;
+    }
     // A failed save keeps the window open; closing again saves again from the first step.
     bool saved = false;
     RunHandler([&] {
         FormClose();
         saved = true;
     });
-    if (saved)
-        event->accept();
-    else
+    if (!saved) {
         event->ignore();
+        return;
+    }
+    // Nothing that runs outlives the close: a late tick would find the stores gone.
+    for (QTimer* timer : { TimerTitle, SWTimer })
+        timer->stop();
+    TimerTimer->setEnabled(false);
+    TGenTimer->setEnabled(false);
+    event->accept();
 }
 
 QString TForm1::StatusText() const
@@ -128,10 +223,16 @@ QString TForm1::StatusText() const
     case 2:
         return QStringLiteral("Stopwatch: ")
             + (SWStart->text() == Captions::Stop ? CurrentTime : CurrentFreeze)->text();
+    case 3:
+        // Running: the tempo the metronome keeps; stopped: the measured tempo as shown.
+        return QStringLiteral("Tempo: ")
+            + (Tempogenbutton->text() == Captions::Stop
+                    ? QString::number(MetronomeTempo(SpinEditTempo->shownNumber()))
+                    : Edit2->text())
+            + QStringLiteral(" beats per minute");
     case 4:
         return QStringLiteral("Zelvane : ") + DateTimeToText(m_ticks.now());
     default:
-        // The Tempo page's status comes with its controls.
         return TApplication::Title();
     }
 }
@@ -140,18 +241,8 @@ void TForm1::TimerTitleTimer()
 {
     TApplication::setTitle(StatusText());
     setWindowTitle(TApplication::Title());
+    AlarmCheck();
 }
-
-// Compact mode and the lap log window have no state of their own yet: the stopwatch page is
-// always full size and the log never shows.
-void TForm1::RestoreNormalSize() { }
-
-bool TForm1::LapLogVisible() const
-{
-    return false;
-}
-
-void TForm1::CloseLapLog() { }
 
 void SoundAlarm()
 {

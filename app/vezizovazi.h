@@ -7,14 +7,18 @@
 #include "pages/tempo/TempoPage.h"
 #include "pages/timer/TimerPage.h"
 
+#include <QString>
+#include <QStringView>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QTabWidget;
 class QTimer;
 class SpeakerPorts;
 class MessagePump;
+class ProfileFile;
 class TPCSpeaker;
 class TThreadedTimer;
 class TimerClock;
@@ -30,6 +34,8 @@ struct FormEnvironment
     /// The system's default beep, sounded at a steady-clock moment in nanoseconds (a threaded
     /// timer's TickTimeNs); a moment already past sounds at once.
     std::function<void(std::int64_t steadyNs)> messageBeep;
+    /// The full name of the settings file.
+    QString settingsFile;
 };
 
 /// The main window: owner of every control, every non-visual component and every piece of page
@@ -62,6 +68,8 @@ public:
     TThreadedTimer* TimerTimer = nullptr;
     TThreadedTimer* TGenTimer = nullptr;
     TPCSpeaker* Speaker = nullptr;
+    /// The settings file, from FormCreate to FormClose.
+    std::unique_ptr<ProfileFile> Settings;
 
     // Main window handlers (vezizovazi.cpp)
     void FormCreate();
@@ -75,15 +83,43 @@ public:
     void Button2Click();
     void TimerTimerTimer();
 
+    // Alarm page handlers (pages/alarm/AlarmPage.cpp)
+    void ShowAlarmSetTime();
+    void TrackBarHoursChange();
+    void deAlarmEnter();
+    void eAlarmMessageEnter();
+    void lbAlarmsClick();
+    void BAlarmDeleteClick();
+    /// "Set Alarm" (or "OK") and "Snooze"; sender is the button pressed.
+    void ButtonAlarmSetClick(QObject* sender);
+    /// The alarm check the status ticker runs after the title.
+    void AlarmCheck();
+    /// The date field shows today's date.
+    void ShowAlarmDateToday();
+
     // Stopwatch page handlers (pages/stopwatch/StopwatchPage.cpp)
     void SWStartMouseDown();
     void SWLapMouseDown();
     void SWResetClick();
     void SWTimerTimer();
+    void SWLogClick();
+    // Compact mode (pages/stopwatch/CompactMode.cpp)
+    void SWSmallClick();
+
+    // Tempo page handlers (pages/tempo/TempoPage.cpp)
+    void CountMultiplierChange();
+    void Button3MouseDown();
+    void SpinEditTempoChange();
+    void TempogenbuttonClick();
+    void TGenTimerTimer();
 
     /// Loads the Timer page's fields and switches in the order of creation, running their
     /// change handlers: the enabling rule, and "Run" checked by a run count other than 1.
     void LoadTimerPage(const TimerPageValues& values);
+
+    /// Loads the tap counter's multiplier, then the metronome's tempo, running their change
+    /// handlers: the count label rule, and a new tap measurement when the tempo changes.
+    void LoadTempoPage(int multiplier, int tempo);
 
     /// Compact stopwatch mode and the lap log window take part in the alerts.
     void RestoreNormalSize();
@@ -100,7 +136,15 @@ private:
     void CreateTempoPage();
     void CreateAboutPage();
 
+    /// Places the window's outer frame at the stored position, its top read before its left.
+    void ReadWindowPosition(QStringView topKey, QStringView leftKey);
+    /// Stores the position of the window's outer frame, its top written before its left.
+    void WriteWindowPosition(QStringView topKey, QStringView leftKey);
+
     const TickSource& m_ticks;
+    const QString m_settingsFile;
+    /// The default beep, sounded at a steady-clock moment (the metronome's tick time).
+    std::function<void(std::int64_t steadyNs)> m_messageBeep;
 };
 
 /// The main window, reachable program-wide as the single instance while it exists.

@@ -11,6 +11,35 @@ MessageBoxes::Responder& responder()
     static MessageBoxes::Responder instance;
     return instance;
 }
+
+std::optional<QPoint>& requested()
+{
+    static std::optional<QPoint> position;
+    return position;
+}
+
+void show(QWidget* parent, const QString& title, const QString& text, std::optional<QPoint> topLeft)
+{
+    if (responder()) {
+        requested() = topLeft;
+        responder()(title, text);
+        requested().reset();
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (topLeft) {
+        // A moved box keeps its place instead of being centred over its parent. The place is
+        // the frame's, but a window that has not been shown has no frame yet and is placed by
+        // its client area: the box is taken to get a frame like its parent window's, and its
+        // client area is placed inside that.
+        QPoint frameOffset;
+        if (parent)
+            frameOffset = parent->window()->geometry().topLeft() - parent->window()->pos();
+        box.move(*topLeft + frameOffset);
+    }
+    box.exec();
+}
 } // namespace
 
 void MessageBoxes::setResponder(Responder newResponder)
@@ -20,13 +49,18 @@ void MessageBoxes::setResponder(Responder newResponder)
 
 void MessageBoxes::information(QWidget* parent, const QString& title, const QString& text)
 {
-    if (responder()) {
-        responder()(title, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    show(parent, title, text, std::nullopt);
+}
+
+void MessageBoxes::information(
+    QWidget* parent, const QString& title, const QString& text, QPoint topLeft)
+{
+    show(parent, title, text, topLeft);
+}
+
+std::optional<QPoint> MessageBoxes::requestedPosition()
+{
+    return requested();
 }
 
 void ShowException(const QString& text)

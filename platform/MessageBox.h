@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -17,5 +19,11 @@ void setResponder(Responder responder);
 
 /// A modal box with an OK button.
 void information(QWidget* parent, const QString& title, const QString& text);
+
+/// A modal box with an OK button whose top-left corner (its frame's) lies at topLeft on the screen.
+void information(QWidget* parent, const QString& title, const QString& text, QPoint topLeft);
+
+/// While a responder answers a box: where that box was asked to be placed, if anywhere.
+std::optional<QPoint> requestedPosition();
 
 } // namespace MessageBoxes

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -26,10 +27,12 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
 
     SoundSystem sound;
+    // The defaults, from a settings file of the run's own.
+    const QTemporaryDir settingsDir;
     const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
-        sound.speakerPorts(), applicationMessagePump(), [&sound](std::int64_t steadyNs) {
-            sound.MessageBeep(steadyNs);
-        } };
+        sound.speakerPorts(), applicationMessagePump(),
+        [&sound](std::int64_t steadyNs) { sound.MessageBeep(steadyNs); },
+        settingsDir.filePath(QStringLiteral("Zelvane.ini")) };
     TForm1 form(environment);
     form.show();
     form.CheckBox1->setChecked(false);

@@ -5,6 +5,10 @@ Starts the real binary on a private X server (and, with --sound, a private sound
 --seconds. A thread that sleeps in the kernel and wakes up costs one voluntary switch per wake.
 
     /usr/bin/python3 bench/app/idle.py --binary build/app/zelvane [--seconds 20] [--sound]
+        [--page 1] [--alarms 1000]
+
+--alarms N starts it in a directory whose alarm files hold N alarms, all in the future, written
+in the C locale's date-time text (the program then runs in the C locale).
 """
 
 import argparse
@@ -12,6 +16,7 @@ import contextlib
 import glob
 import os
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "e2e"))
@@ -41,6 +46,19 @@ def switches(pid):
     return per_thread
 
 
+def write_alarms(directory, count):
+    months = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+    messages, times, kinds = [], [], []
+    for i in range(count):
+        messages.append(f"Alarm number {i}")
+        times.append(f"{1 + i % 28} {months[i % 12]} {2090 + i % 9} {i % 24:02}:{i % 60:02}:00")
+        kinds.append("EvDay" if i % 3 == 0 else "Date")
+    for name, lines in (("ZVAlarms.txt", messages), ("ZVAlarmTimes.txt", times),
+                        ("ZVAlarmSet.txt", kinds)):
+        with open(os.path.join(directory, name), "w", newline="") as f:
+            f.write("".join(line + "\r\n" for line in lines))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -48,6 +66,8 @@ def main():
     parser.add_argument("--sound", action="store_true", help="run a private sound server too")
     parser.add_argument("--page", type=int, default=4,
                         help="the page in front while idle (0 Timer ... 4 About)")
+    parser.add_argument("--alarms", type=int, default=0,
+                        help="start with this many alarms in the store")
     args = parser.parse_args()
 
     with contextlib.ExitStack() as stack:
@@ -56,7 +76,12 @@ def main():
             from audio import PulseServer
             extra = stack.enter_context(PulseServer()).env
         desk = stack.enter_context(Desktop(extra_env=extra))
-        app = desk.launch(os.path.abspath(args.binary))
+        cwd, env = None, None
+        if args.alarms:
+            cwd = stack.enter_context(tempfile.TemporaryDirectory(prefix="zelvane-idle-"))
+            write_alarms(cwd, args.alarms)
+            env = {"LANG": "C", "LC_ALL": "C"}
+        app = desk.launch(os.path.abspath(args.binary), cwd=cwd, env=env)
         wid = app.wait_window()
         if args.page != 4:
             x, y, _, _ = desk.geometry(wid)

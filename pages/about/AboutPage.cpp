@@ -1,16 +1,49 @@
-// The About page: the program's name and version.
+// The About page: the program's name and version, and the links to its maker.
 #include "app/vezizovazi.h"
+#include "common/Maker.h"
+#include "components/UrlLabel.h"
+#include "platform/Layout.h"
 
 #include <QFrame>
 #include <QLabel>
 
+namespace {
+
+/// A panel with a lowered outer and a raised inner bevel: an etched frame.
+QFrame* makePanel(QWidget* page, QRect geometry)
+{
+    auto* panel = new QFrame(page);
+    panel->setGeometry(geometry);
+    panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setMidLineWidth(0);
+    return panel;
+}
+
+TUrlLabel* makeLink(
+    QWidget* panel, const QString& caption, const QString& url, const QString& hint, QRect designed)
+{
+    auto* link = new TUrlLabel(panel);
+    link->setText(caption);
+    link->setURL(url);
+    link->setToolTip(hint);
+    link->setAccessibleDescription(hint);
+    PlaceWidened(link, designed);
+    return link;
+}
+
+} // namespace
+
 void TForm1::CreateAboutPage()
 {
-    AboutPanel = new QFrame(TabSheet6);
-    AboutPanel->setGeometry(8, 8, 281, 97);
-    AboutPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    AboutPanel->setLineWidth(2);
-    Label6 = new QLabel(QStringLiteral("Zelvane 1.02"), AboutPanel);
+    AboutPanel = makePanel(TabSheet6, { 8, 8, 281, 97 });
+    Label6 = new QLabel(Maker::ProgramCaption, AboutPanel);
     Label6->setGeometry(8, 5, 265, 13);
     Label6->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+
+    WebinfoPanel = makePanel(TabSheet6, { 8, 112, 153, 49 });
+    HomePageLabel = makeLink(WebinfoPanel, Maker::Name + QStringLiteral(" Home Page"),
+        Maker::HomePage, Maker::HomePage, { 24, 12, 95, 13 });
+    MailLabel = makeLink(WebinfoPanel, QStringLiteral("E-mail us"),
+        QStringLiteral("mailto:") + Maker::MailAddress, Maker::MailAddress, { 48, 28, 42, 13 });
 }

@@ -2,6 +2,7 @@
 #include "app/vezizovazi.h"
 #include "common/Captions.h"
 #include "common/TimeText.h"
+#include "pages/stopwatch/UnitSWLog.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/Layout.h"
 #include "platform/MouseDownButton.h"
@@ -80,7 +81,7 @@ void TForm1::CreateStopwatchPage()
     CurrentLap->hide();
 
     SWLog = makeButton<QPushButton>(page, QStringLiteral("Log"), { 200, 10, 41, 35 });
-    SWSmall = makeButton<QPushButton>(page, QStringLiteral("Small"), { 248, 10, 41, 35 });
+    SWSmall = makeButton<QPushButton>(page, Captions::Small, { 248, 10, 41, 35 });
     SWReset = makeButton<QPushButton>(page, QStringLiteral("Reset"), { 200, 49, 89, 35 },
         QStringLiteral("Stop the stopwatch and reset all settings"));
     SWLap = makeButton<MouseDownButton>(
@@ -92,6 +93,8 @@ void TForm1::CreateStopwatchPage()
     connect(SWStart, &MouseDownButton::mouseDown, this, Guarded(this, &TForm1::SWStartMouseDown));
     connect(SWLap, &MouseDownButton::mouseDown, this, Guarded(this, &TForm1::SWLapMouseDown));
     connect(SWReset, &QPushButton::clicked, this, Guarded(this, &TForm1::SWResetClick));
+    connect(SWLog, &QPushButton::clicked, this, Guarded(this, &TForm1::SWLogClick));
+    connect(SWSmall, &QPushButton::clicked, this, Guarded(this, &TForm1::SWSmallClick));
 }
 
 void TForm1::SWStartMouseDown()
@@ -155,4 +158,24 @@ void TForm1::SWResetClick()
              CurrentLap, CurrentLapFreeze })
         edit->setText(edit == LapNumber ? QStringLiteral("0") : kZeroTime);
     LapLog.clearLaps();
+}
+
+void TForm1::SWLogClick()
+{
+    if (!FormSWLog)
+        throw AppError(QStringLiteral("The lap log window has not been created."));
+    // Modal: the main window takes no input, while the message loop, and with it the stopwatch
+    // refresh, the status ticker and the threaded timers, goes on.
+    FormSWLog->exec();
+}
+
+bool TForm1::LapLogVisible() const
+{
+    return FormSWLog && FormSWLog->isVisible();
+}
+
+void TForm1::CloseLapLog()
+{
+    if (FormSWLog)
+        FormSWLog->Close();
 }

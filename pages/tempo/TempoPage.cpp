@@ -1,4 +1,182 @@
-// The Tempo page: its controls and handlers.
+// The Tempo page: the tap-tempo counter and the metronome, their controls, the handlers and the
+// views their rules work on.
 #include "app/vezizovazi.h"
+#include "common/Captions.h"
+#include "components/ThdTimer.h"
+#include "pages/tempo/TempoRules.h"
+#include "platform/ErrorBoundary.h"
+#include "platform/Layout.h"
+#include "platform/MouseDownButton.h"
+#include "platform/SpinEdit.h"
 
-void TForm1::CreateTempoPage() { }
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QRect kCountlabelPlace { 91, 40, 30, 13 };
+
+/// The Tempo Counter's controls as the counter's rules see them.
+class TapCounterPageView final : public TapCounterView
+{
+public:
+    TapCounterPageView(TForm1& form, const TickSource& ticks) : m_form(form), m_ticks(ticks) { }
+
+    std::int32_t tickCount() const override { return m_ticks.tickCount(); }
+    int multiplier() const override { return m_form.CountMultiplier->value(); }
+    void showTotalCount(std::int32_t total) override
+    {
+        m_form.Countbox->setText(QString::number(total));
+    }
+    void showTempo(const std::string& text) override
+    {
+        m_form.Edit2->setText(QString::fromStdString(text));
+    }
+
+private:
+    TForm1& m_form;
+    const TickSource& m_ticks;
+};
+
+/// The Tempo Generator's controls and TGenTimer as the metronome's rules see them.
+class MetronomePageView final : public MetronomeView
+{
+public:
+    using Beep = std::function<void()>;
+
+    explicit MetronomePageView(TForm1& form, Beep beep = {}) : m_form(form), m_beep(std::move(beep))
+    { }
+
+    MetronomeCaption caption() const override
+    {
+        return m_form.Tempogenbutton->text() == Captions::Start ? MetronomeCaption::Start
+                                                                : MetronomeCaption::Stop;
+    }
+    void setCaption(MetronomeCaption caption) override
+    {
+        m_form.Tempogenbutton->setText(
+            caption == MetronomeCaption::Start ? Captions::Start : Captions::Stop);
+    }
+    void setTimerEnabled(bool enabled) override { m_form.TGenTimer->setEnabled(enabled); }
+    void setTimerInterval(std::uint16_t milliseconds) override
+    {
+        m_form.TGenTimer->setInterval(milliseconds);
+    }
+    int tempo() const override { return m_form.SpinEditTempo->shownNumber(); }
+    void beep() override
+    {
+        if (m_beep)
+            m_beep();
+    }
+
+private:
+    TForm1& m_form;
+    Beep m_beep;
+};
+
+QLineEdit* makeEdit(QWidget* group, QRect geometry, const QString& accessibleName)
+{
+    auto* edit = new QLineEdit(QStringLiteral("0"), group);
+    edit->setGeometry(geometry);
+    // No tab stop; a click still gives the focus.
+    edit->setFocusPolicy(Qt::ClickFocus);
+    edit->setAccessibleName(accessibleName);
+    return edit;
+}
+
+QPushButton* place(QPushButton* button, QRect geometry)
+{
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+void TForm1::CreateTempoPage()
+{
+    QWidget* page = TabSheet5;
+
+    GroupBoxBeat = new QGroupBox(QStringLiteral("Tempo Counter"), page);
+    GroupBoxBeat->setGeometry(0, 8, 137, 153);
+    Label5
+        = MakeLabel(GroupBoxBeat, QStringLiteral("Click the Beat button on"), { 7, 16, 114, 13 });
+    Label10 = MakeLabel(GroupBoxBeat, QStringLiteral("every"), { 16, 40, 26, 13 });
+    CountMultiplier = new SpinEdit(GroupBoxBeat, 1, 99, 1);
+    CountMultiplier->setGeometry(48, 37, 41, 22);
+    CountMultiplier->setAccessibleName(QStringLiteral("Multiplier"));
+    CountMultiplier->setAccessibleDescription(QStringLiteral("Counts per press of Beat"));
+    Countlabel = MakeLabel(GroupBoxBeat, QStringLiteral("count."), kCountlabelPlace);
+    Button3 = new MouseDownButton(QStringLiteral("Beat"), GroupBoxBeat);
+    place(Button3, { 8, 120, 121, 25 });
+    Label12 = MakeLabel(GroupBoxBeat, QStringLiteral("Total Count:"), { 8, 64, 58, 13 });
+    Countbox = makeEdit(GroupBoxBeat, { 72, 64, 41, 21 }, QStringLiteral("Total Count"));
+    Countbox->setReadOnly(true);
+    Countbox->setToolTip(QStringLiteral("Tracks the count total"));
+    Label13 = MakeLabel(GroupBoxBeat, QStringLiteral("Tempo:"), { 8, 88, 36, 13 });
+    Edit2 = makeEdit(GroupBoxBeat, { 72, 88, 41, 21 }, QStringLiteral("Tempo"));
+    Edit2->setAccessibleDescription(QStringLiteral("Measured tempo in beats per minute"));
+    Label14 = MakeLabel(GroupBoxBeat, QStringLiteral("bpm"), { 18, 104, 20, 13 });
+
+    GroupBoxTG = new QGroupBox(QStringLiteral("Tempo Generator"), page);
+    GroupBoxTG->setGeometry(152, 8, 137, 153);
+    Tempodes = MakeLabel(GroupBoxTG, QStringLiteral("Tempo:"), { 24, 40, 36, 13 });
+    SpinEditTempo = new SpinEdit(GroupBoxTG, MinimumTempo, MaximumTempo, 60);
+    SpinEditTempo->setTypeable(true);
+    SpinEditTempo->setGeometry(72, 37, 49, 22);
+    SpinEditTempo->setAccessibleName(QStringLiteral("Tempo"));
+    SpinEditTempo->setAccessibleDescription(QStringLiteral("beats per minute"));
+    Label15 = MakeLabel(GroupBoxTG, QStringLiteral("beats per minute"), { 24, 64, 78, 13 });
+    Tempogenbutton = place(new QPushButton(Captions::Start, GroupBoxTG), { 8, 120, 121, 25 });
+
+    connect(
+        CountMultiplier, &SpinEdit::changed, this, Guarded(this, &TForm1::CountMultiplierChange));
+    connect(Button3, &MouseDownButton::mouseDown, this, Guarded(this, &TForm1::Button3MouseDown));
+    connect(SpinEditTempo, &SpinEdit::changed, this, Guarded(this, &TForm1::SpinEditTempoChange));
+    connect(
+        Tempogenbutton, &QPushButton::clicked, this, Guarded(this, &TForm1::TempogenbuttonClick));
+}
+
+void TForm1::LoadTempoPage(int multiplier, int tempo)
+{
+    // Each field's change handler runs when the stored number differs from the shown one.
+    CountMultiplier->setValue(multiplier);
+    SpinEditTempo->setValue(tempo);
+}
+
+void TForm1::CountMultiplierChange()
+{
+    const std::string_view caption = CountLabelCaption(CountMultiplier->value());
+    Countlabel->setText(
+        QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
+    PlaceWidened(Countlabel, kCountlabelPlace);
+}
+
+void TForm1::Button3MouseDown()
+{
+    TapCounterPageView view(*this, m_ticks);
+    TapCounterBeat(view, TapCounter);
+}
+
+void TForm1::SpinEditTempoChange()
+{
+    TapCounterTempoChanged(TapCounter);
+}
+
+void TForm1::TempogenbuttonClick()
+{
+    MetronomePageView view(*this);
+    MetronomeStartClick(view);
+}
+
+void TForm1::TGenTimerTimer()
+{
+    // The beep is placed at the tick's due time, not at the moment the GUI thread runs it.
+    MetronomePageView view(*this, [this] {
+        if (m_messageBeep)
+            m_messageBeep(TGenTimer->TickTimeNs());
+    });
+    MetronomeBeat(view);
+}

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 class TestPlatform : public QObject
 {
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void cleanup();
     void spinEditChanges_data();
     void spinEditChanges();
+    void spinEditClick_data();
     void spinEditClick();
     void errorEndsHandlerAndIsShown();
     void errorInConnectedHandler();
@@ -30,37 +32,65 @@ void TestPlatform::cleanup()
 
 void TestPlatform::spinEditChanges_data()
 {
+    QTest::addColumn<bool>("typeable");
     QTest::addColumn<int>("start");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QList<int>>("changes");
     QTest::addColumn<int>("value");
-    // Input: "set N" (the program), "up"/"down" (the keys), "type X" (keystrokes).
+    // A stepped edit has the range 0 to 23, a typeable one 1 to 300. Input: "set N" (the
+    // program), "up"/"down"/"pageup"/"pagedown" (the keys), "ctrl-wheel" (one notch up with Ctrl
+    // held), "type X" (keystrokes after the text, then Enter), "retype X" (all of the text
+    // replaced by keystrokes, then Enter). The changes are the numbers shown at each event.
     QTest::newRow("program sets a new number")
-        << 0 << QStringLiteral("set 5") << QList<int> { 5 } << 5;
+        << false << 0 << QStringLiteral("set 5") << QList<int> { 5 } << 5;
     QTest::newRow("program sets the shown number")
-        << 5 << QStringLiteral("set 5") << QList<int> {} << 5;
+        << false << 5 << QStringLiteral("set 5") << QList<int> {} << 5;
     QTest::newRow("clamped at the top")
-        << 22 << QStringLiteral("set 40") << QList<int> { 23 } << 23;
-    QTest::newRow("up key steps") << 0 << QStringLiteral("up") << QList<int> { 1 } << 1;
+        << false << 22 << QStringLiteral("set 40") << QList<int> { 23 } << 23;
+    QTest::newRow("up key steps") << false << 0 << QStringLiteral("up") << QList<int> { 1 } << 1;
     QTest::newRow("up at the top: no wrap, no event")
-        << 23 << QStringLiteral("up") << QList<int> {} << 23;
+        << false << 23 << QStringLiteral("up") << QList<int> {} << 23;
     QTest::newRow("down at the bottom: no wrap, no event")
-        << 0 << QStringLiteral("down") << QList<int> {} << 0;
-    QTest::newRow("typing refused") << 1 << QStringLiteral("type 2") << QList<int> {} << 1;
+        << false << 0 << QStringLiteral("down") << QList<int> {} << 0;
+    QTest::newRow("page up steps by 1")
+        << false << 5 << QStringLiteral("pageup") << QList<int> { 6 } << 6;
+    QTest::newRow("page down steps by 1")
+        << false << 5 << QStringLiteral("pagedown") << QList<int> { 4 } << 4;
+    QTest::newRow("page up at the top: no wrap, no event")
+        << false << 23 << QStringLiteral("pageup") << QList<int> {} << 23;
+    QTest::newRow("ctrl+wheel steps by 1")
+        << false << 5 << QStringLiteral("ctrl-wheel") << QList<int> { 6 } << 6;
+    QTest::newRow("typing refused") << false << 1 << QStringLiteral("type 2") << QList<int> {} << 1;
+    QTest::newRow("typeable: a number in range")
+        << true << 6 << QStringLiteral("type 0") << QList<int> { 60 } << 60;
+    QTest::newRow("typeable: above the range, read as typed, then the top")
+        << true << 50 << QStringLiteral("type 0") << QList<int> { 500, 300 } << 300;
+    QTest::newRow("typeable: zero, then the bottom")
+        << true << 6 << QStringLiteral("retype 0") << QList<int> { 0, 1 } << 1;
+    QTest::newRow("typeable: negative, then the bottom")
+        << true << 6 << QStringLiteral("retype -7") << QList<int> { 1, -7, 1 } << 1;
+    QTest::newRow("typeable: a lone sign reads as the minimum")
+        << true << 6 << QStringLiteral("retype +") << QList<int> { 1 } << 1;
+    QTest::newRow("typeable: letters refused")
+        << true << 6 << QStringLiteral("type x") << QList<int> {} << 6;
+    QTest::newRow("typeable: page up steps by 1")
+        << true << 6 << QStringLiteral("pageup") << QList<int> { 7 } << 7;
 }
 
 void TestPlatform::spinEditChanges()
 {
+    QFETCH(bool, typeable);
     QFETCH(int, start);
     QFETCH(QString, input);
     QFETCH(QList<int>, changes);
     QFETCH(int, value);
-    SpinEdit edit(nullptr, 0, 23, start);
+    SpinEdit edit(nullptr, typeable ? 1 : 0, typeable ? 300 : 23, start);
+    edit.setTypeable(typeable);
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
     edit.setFocus();
     QList<int> seen;
-    connect(&edit, &SpinEdit::changed, this, [&] { seen << edit.value(); });
+    connect(&edit, &SpinEdit::changed, this, [&] { seen << edit.shownNumber(); });
 
     const QString argument = input.section(QLatin1Char(' '), 1);
     if (input.startsWith(QStringLiteral("set"))) {
@@ -69,26 +99,50 @@ void TestPlatform::spinEditChanges()
         QTest::keyClick(&edit, Qt::Key_Up);
     } else if (input == QStringLiteral("down")) {
         QTest::keyClick(&edit, Qt::Key_Down);
-    } else if (input.startsWith(QStringLiteral("type"))) {
-        QTest::keyClick(&edit, Qt::Key_End);
+    } else if (input == QStringLiteral("pageup")) {
+        QTest::keyClick(&edit, Qt::Key_PageUp);
+    } else if (input == QStringLiteral("pagedown")) {
+        QTest::keyClick(&edit, Qt::Key_PageDown);
+    } else if (input == QStringLiteral("ctrl-wheel")) {
+        const QPointF centre(edit.width() / 2.0, edit.height() / 2.0);
+        QWheelEvent wheel(centre, edit.mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+            Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&edit, &wheel);
+    } else {
+        QTest::keyClick(&edit, input.startsWith(QStringLiteral("retype")) ? Qt::Key_A : Qt::Key_End,
+            input.startsWith(QStringLiteral("retype")) ? Qt::ControlModifier : Qt::NoModifier);
         QTest::keyClicks(&edit, argument);
         QTest::keyClick(&edit, Qt::Key_Return);
     }
     QCOMPARE(seen, changes);
     QCOMPARE(edit.value(), value);
+    QCOMPARE(edit.shownNumber(), value);
+}
+
+void TestPlatform::spinEditClick_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("left button clicks") << Qt::LeftButton << 1;
+    QTest::newRow("right button does not") << Qt::RightButton << 0;
+    QTest::newRow("middle button does not") << Qt::MiddleButton << 0;
 }
 
 void TestPlatform::spinEditClick()
 {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, clicks);
     SpinEdit edit(nullptr, 1, 50, 1);
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    QSignalSpy clicks(&edit, &SpinEdit::clicked);
+    QSignalSpy clickSpy(&edit, &SpinEdit::clicked);
     QSignalSpy changes(&edit, &SpinEdit::changed);
     QLineEdit* editPart = edit.findChild<QLineEdit*>();
     QVERIFY(editPart);
-    QTest::mouseClick(editPart, Qt::LeftButton, {}, QPoint(3, editPart->height() / 2));
-    QCOMPARE(clicks.count(), 1);
+    QTest::mousePress(editPart, button, {}, QPoint(3, editPart->height() / 2));
+    QCOMPARE(clickSpy.count(), clicks);
+    QTest::mouseRelease(editPart, button, {}, QPoint(3, editPart->height() / 2));
+    QCOMPARE(clickSpy.count(), clicks);
     QCOMPARE(changes.count(), 0);
 }
 

@@ -10,6 +10,8 @@ class TestDateTimeText : public QObject
 private Q_SLOTS:
     void text_data();
     void text();
+    void zonePartRemoved_data();
+    void zonePartRemoved();
     void roundTrip_data();
     void roundTrip();
     void rejects_data();
@@ -29,6 +31,12 @@ void TestDateTimeText::text_data()
                                                 << QTime(0, 0) << QStringLiteral("1/5/2026");
     QTest::newRow("de_DE") << QStringLiteral("de_DE") << QDate(2026, 3, 29) << QTime(2, 30, 5)
                            << QStringLiteral("29.03.2026 02:30:05");
+    QTest::newRow("sq_AL: no comma left of the zone")
+        << QStringLiteral("sq_AL") << QDate(2026, 12, 20) << QTime(21, 58, 48)
+        << QStringLiteral("20.12.2026 9:58:48 E PASDITES");
+    QTest::newRow("as_IN: native digits, day period first")
+        << QStringLiteral("as_IN") << QDate(2026, 12, 20) << QTime(21, 58, 48)
+        << QStringLiteral("২০-১২-২০২৬ অপৰাহ্ন ৯.৫৮.৪৮");
     QTest::newRow("en_GB one second past midnight")
         << QStringLiteral("en_GB") << QDate(1999, 12, 31) << QTime(0, 0, 1)
         << QStringLiteral("31/12/1999 00:00:01");
@@ -43,35 +51,68 @@ void TestDateTimeText::text()
     QCOMPARE(DateTimeToText(EncodeDateTime(date, time), QLocale(locale)), text);
 }
 
-void TestDateTimeText::roundTrip_data()
+void TestDateTimeText::zonePartRemoved_data()
 {
     QTest::addColumn<QString>("locale");
-    for (const char* name : { "C", "en_US", "en_GB", "de_DE", "fr_FR", "ja_JP" })
-        QTest::newRow(name) << QString::fromLatin1(name);
+    QTest::addColumn<QString>("format");
+    QTest::newRow("en_US: the blank before")
+        << QStringLiteral("en_US") << QStringLiteral("h:mm:ss AP");
+    QTest::newRow("sq_AL: comma and blank")
+        << QStringLiteral("sq_AL") << QStringLiteral("h:mm:ss AP");
+    QTest::newRow("eu_ES: parentheses") << QStringLiteral("eu_ES") << QStringLiteral("HH:mm:ss");
+    QTest::newRow("zh_TW: brackets") << QStringLiteral("zh_TW") << QStringLiteral("Bh:mm:ss");
+    QTest::newRow("my_MM: zone in front") << QStringLiteral("my_MM") << QStringLiteral("HH:mm:ss");
+    QTest::newRow("bg_BG: the dot of the hour word stays")
+        << QStringLiteral("bg_BG") << QStringLiteral("H:mm:ss 'ч'.");
+    QTest::newRow("nds_DE: quoted word in front")
+        << QStringLiteral("nds_DE") << QStringLiteral("'Klock' H.mm:ss");
+}
+
+void TestDateTimeText::zonePartRemoved()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, format);
+    QCOMPARE(LongTimeFormat(QLocale(locale)), format);
+}
+
+void TestDateTimeText::roundTrip_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    for (const QLocale& locale :
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+        QTest::newRow(qPrintable(locale.name())) << locale;
 }
 
 void TestDateTimeText::roundTrip()
 {
+    // Every locale reads back its own text, which is the text QLocale writes in the same forms.
     // The test runs with TZ=Europe/Berlin: the moments below cross both of its 2026 changes.
-    QFETCH(QString, locale);
-    const QLocale qlocale(locale);
+    QFETCH(QLocale, locale);
+    const DateTimeTextCodec codec(locale);
     QCOMPARE(QDateTime(QDate(2026, 7, 1), QTime(12, 0)).offsetFromUtc(), 7200);
     QList<QDateTime> moments;
     for (const QDateTime& change : { QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC),
              QDateTime(QDate(2026, 10, 25), QTime(1, 0), Qt::UTC) }) {
-        for (qint64 offset = -3 * 3600; offset <= 3 * 3600; offset += 7 * 60 + 13)
+        for (qint64 offset = -3 * 3600; offset <= 3 * 3600; offset += 47 * 60 + 13)
             moments << change.addSecs(offset).toLocalTime();
     }
+    for (int hour : { 0, 11, 12, 13, 23 })
+        moments << QDateTime(QDate(2026, 12, 20), QTime(hour, 7, 9));
     moments << QDateTime(QDate(2000, 2, 29), QTime(23, 59, 59))
             << QDateTime(QDate(1899, 12, 30), QTime(12, 0))
             << QDateTime(QDate(2026, 12, 20), QTime(0, 0))
             << QDateTime(QDate(2099, 1, 1), QTime(0, 0, 1));
     for (const QDateTime& moment : moments) {
         const TDateTime value = DateTimeFromQt(moment);
-        const QString text = DateTimeToText(value, qlocale);
+        const QString text = codec.toText(value);
+        QString written = locale.toString(moment.date(), ShortDateFormat(locale));
+        if (moment.time() != QTime(0, 0))
+            written += QLatin1Char(' ') + locale.toString(moment.time(), LongTimeFormat(locale));
+        QCOMPARE(text, written);
         TDateTime back = 0;
         try {
-            back = TextToDateTime(text, qlocale);
+            back = codec.fromText(text);
         } catch (const AppError& error) {
             QFAIL(qPrintable(error.message()));
         }
@@ -81,7 +122,7 @@ void TestDateTimeText::roundTrip()
     }
     // A wall-clock time that does not exist in the local zone still reads back unchanged.
     const TDateTime inGap = EncodeDateTime(QDate(2026, 3, 29), QTime(2, 30));
-    QCOMPARE(TextToDateTime(DateTimeToText(inGap, qlocale), qlocale), inGap);
+    QCOMPARE(codec.fromText(codec.toText(inGap)), inGap);
 }
 
 void TestDateTimeText::rejects_data()
@@ -92,6 +133,10 @@ void TestDateTimeText::rejects_data()
     QTest::newRow("no such day") << QStringLiteral("2/30/2026");
     QTest::newRow("bad time") << QStringLiteral("12/20/2026 25:61:00 PM");
     QTest::newRow("trailing junk") << QStringLiteral("12/20/2026 9:58:48 PM x");
+    QTest::newRow("time alone") << QStringLiteral("9:58:48 PM");
+    QTest::newRow("no day period") << QStringLiteral("12/20/2026 9:58:48");
+    QTest::newRow("hour 0 on the 12-hour clock") << QStringLiteral("12/20/2026 0:58:48 AM");
+    QTest::newRow("seconds missing") << QStringLiteral("12/20/2026 9:58 PM");
 }
 
 void TestDateTimeText::rejects()

@@ -33,6 +33,7 @@ class Desktop:
         self.processes = []
         self.tmp = None
         self.env = None
+        self._installed = {}
 
     # -- life cycle -------------------------------------------------------------------------
     def __enter__(self):
@@ -139,15 +140,28 @@ class Desktop:
             raise RuntimeError(f"{' '.join(argv)} failed: {result.stderr.strip()}")
         return result.stdout
 
-    def launch(self, binary, cwd=None, env=None):
+    def install(self, binary):
+        """The path of a copy of binary in a folder of this desktop's own, made on first use.
+        The program keeps its settings file beside itself, so every run on this desktop shares
+        one settings file and nothing is written beside the binary under test."""
+        if binary not in self._installed:
+            folder = os.path.join(self.tmp, f"bin-{len(self._installed)}")
+            os.makedirs(folder)
+            self._installed[binary] = shutil.copy2(binary, folder)
+        return self._installed[binary]
+
+    def launch(self, binary, cwd=None, env=None, in_place=False):
+        """Starts the installed copy of binary (see install), or with in_place the binary
+        itself where it lies (an installed program)."""
+        program = binary if in_place else self.install(binary)
         full_env = dict(self.env)
         full_env.update(env or {})
         log_path = os.path.join(self.tmp, f"app-{len(self.processes)}.log")
         with open(log_path, "w") as log:
-            proc = subprocess.Popen([binary], env=full_env, cwd=cwd or self.tmp, stdout=log,
+            proc = subprocess.Popen([program], env=full_env, cwd=cwd or self.tmp, stdout=log,
                                     stderr=subprocess.STDOUT)
         self.processes.append(proc)
-        return App(self, proc, log_path)
+        return App(self, proc, log_path, os.path.join(os.path.dirname(program), "Zelvane.ini"))
 
     def title(self, wid):
         out = self.run(["xprop", "-id", str(wid), "_NET_WM_NAME"], check=False)
@@ -169,6 +183,10 @@ class Desktop:
         numbers = re.findall(r"\d+", out.split("=")[-1]) if "=" in out else []
         return tuple(int(n) for n in numbers) if len(numbers) == 4 else (0, 0, 0, 0)
 
+    def close_window(self, wid):
+        """Asks the window manager to close a window, as its frame's close button does."""
+        self.run(["wmctrl", "-i", "-c", str(wid)], check=False)
+
     def screenshot(self, path):
         self.run(["import", "-window", "root", path])
 
@@ -176,13 +194,24 @@ class Desktop:
         return self.run(["xdotool", *[str(a) for a in args]])
 
 
+def unused_x_display(first=190, last=290):
+    """An X display name that no server on this machine holds."""
+    for number in range(first, last):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                not os.path.exists(f"/tmp/.X{number}-lock"):
+            return f":{number}"
+    raise RuntimeError("no unused X display number")
+
+
 class App:
     """The running program under test."""
 
-    def __init__(self, desktop, proc, log_path):
+    def __init__(self, desktop, proc, log_path, settings_file):
         self.desktop = desktop
         self.proc = proc
         self.log_path = log_path
+        self.settings_file = settings_file
+        """The settings file beside the running copy of the program."""
         self.output = None
 
     @property
@@ -190,9 +219,15 @@ class App:
         return self.proc.pid
 
     def windows(self):
-        out = self.desktop.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)],
-                               check=False)
-        return [int(w) for w in out.split()]
+        # A window destroyed while xdotool walks the tree can make that search fail with an X
+        # error and find nothing, so an empty answer is asked again before it is believed.
+        argv = ["xdotool", "search", "--onlyvisible", "--pid", str(self.pid)]
+        for _ in range(3):
+            result = subprocess.run(argv, env=self.desktop.env, capture_output=True, text=True)
+            if result.stdout.strip():
+                break
+            time.sleep(0.05)
+        return [int(w) for w in result.stdout.split()]
 
     def wait_window(self, timeout=10.0, title_prefix=None):
         deadline = time.monotonic() + timeout
@@ -228,7 +263,7 @@ class App:
         if self.proc.poll() is None:
             windows = self.windows()
             if windows:
-                self.desktop.run(["wmctrl", "-i", "-c", str(windows[0])], check=False)
+                self.desktop.close_window(windows[0])
             try:
                 self.proc.wait(timeout=timeout)
             except subprocess.TimeoutExpired:

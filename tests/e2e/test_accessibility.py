@@ -62,6 +62,8 @@ class Accessibility(unittest.TestCase):
             ("text", "Time left"): "00 : 00 : 00",
             ("text", "Stopwatch Time"): "00:00:00:00", ("text", "Completed laps"): "0",
             ("text", "Average lap time"): "00:00:00:00",
+            ("spin button", "Multiplier"): "1", ("spin button", "Tempo"): "60",
+            ("text", "Total Count"): "0", ("text", "Tempo"): "0",
         }
         for key, text in expected.items():
             self.assertIn(key, found)
@@ -70,7 +72,8 @@ class Accessibility(unittest.TestCase):
                         ("radio button", "Run"), ("check box", "Show Alarm"),
                         ("push button", "Start"), ("push button", "Reset"),
                         ("push button", "Lap"), ("push button", "Log"),
-                        ("push button", "Small"), ("label", "Zelvane 1.02")]:
+                        ("push button", "Small"), ("push button", "Beat"),
+                        ("label", "Zelvane 1.02")]:
             self.assertIn(control, found)
 
 

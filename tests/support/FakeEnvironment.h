@@ -6,6 +6,7 @@
 #include "tests/thdtimer/FakeTimerClock.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <vector>
 
 /// Speaker ports that record every access and keep port 0x61 as written.
@@ -55,7 +56,8 @@ private:
 };
 
 /// Everything a TForm1 needs, faked: the tick source, the threaded timers' clock (which stands
-/// still unless a test moves it), the speaker ports and the beep.
+/// still unless a test moves it), the speaker ports, the beep and a settings file in a folder of
+/// its own, which is not there until a test or the form writes it.
 struct FakeEnvironment
 {
     FakeTickSource ticks;
@@ -64,11 +66,12 @@ struct FakeEnvironment
     ImmediatePump pump { ticks };
     /// The moments every beep was asked to sound at.
     std::vector<std::int64_t> beepTimes;
+    QTemporaryDir settingsDir;
+    const QString settingsFile = settingsDir.filePath(QStringLiteral("Zelvane.ini"));
 
     FormEnvironment environment()
     {
-        return { ticks, timerClock, ports, pump, [this](std::int64_t steadyNs) {
-                    beepTimes.push_back(steadyNs);
-                } };
+        return { ticks, timerClock, ports, pump,
+            [this](std::int64_t steadyNs) { beepTimes.push_back(steadyNs); }, settingsFile };
     }
 };

@@ -1,0 +1,103 @@
+// Figures of the alarm store with many alarms, on the real main window: the CPU time of the
+// once-a-second alarm check and of the whole status tick with the Alarm page in front, of one
+// search for the earliest alarm, and of a save, with how long its three renames take (the only
+// moment at which the three files can be from different saves).
+//
+//     bench_alarms [alarms, default 1000]   (QT_QPA_PLATFORM=offscreen works)
+
+#include "app/vezizovazi.h"
+#include "components/PCSpk.h"
+#include "components/ThdTimerClock.h"
+#include "platform/Application.h"
+#include "platform/audio/SoundSystem.h"
+
+#include <QDir>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+double threadCpuNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+template<typename Action> double cpuNsPerCall(int calls, Action action)
+{
+    const double begin = threadCpuNs();
+    for (int i = 0; i < calls; ++i)
+        action();
+    return (threadCpuNs() - begin) / calls;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    const int alarms = argc > 1 ? std::atoi(argv[1]) : 1000;
+    QTemporaryDir directory;
+    QDir::setCurrent(directory.path());
+
+    SoundSystem sound;
+    const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
+        sound.speakerPorts(), applicationMessagePump(),
+        [&sound](std::int64_t steadyNs) { sound.MessageBeep(steadyNs); },
+        directory.filePath(QStringLiteral("Zelvane.ini")) };
+    TForm1 form(environment);
+    form.TimerTitle->stop();
+    // Alarms a year ahead and later, so that the check compares and never fires.
+    const TDateTime now = systemTickSource().now();
+    for (int i = 0; i < alarms; ++i)
+        form.Append(QStringLiteral("Alarm number %1").arg(i), now + 365 + i / 97.0,
+            i % 3 ? QStringLiteral("Date") : QStringLiteral("EvDay"));
+    form.FindNextAlarm();
+    form.show();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QCoreApplication::processEvents();
+
+    std::printf("store of %d alarms, Alarm page in front\n", alarms);
+    std::printf(
+        "alarm check: %.1f ns CPU per tick\n", cpuNsPerCall(1000000, [&] { form.AlarmCheck(); }));
+    std::printf("status tick (title, then the check): %.2f us CPU per tick\n",
+        cpuNsPerCall(20000, [&] { form.TimerTitleTimer(); }) / 1000.0);
+    std::printf("search for the earliest alarm: %.3f ms CPU\n",
+        cpuNsPerCall(50, [&] { form.FindNextAlarm(); }) / 1e6);
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> saves;
+    std::vector<double> renameWindows;
+    for (int round = 0; round < 20; ++round) {
+        Clock::time_point firstRename;
+        Clock::time_point lastRenamed;
+        const auto begin = Clock::now();
+        form.SaveAlarmFiles({}, [&](AlarmFiles::SaveStep step, int index, qint64) {
+            if (step == AlarmFiles::SaveStep::Renaming && index == 0)
+                firstRename = Clock::now();
+            if (step == AlarmFiles::SaveStep::Renamed && index == 2)
+                lastRenamed = Clock::now();
+        });
+        saves.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        renameWindows.push_back(
+            std::chrono::duration<double, std::micro>(lastRenamed - firstRename).count());
+    }
+    std::printf("save of the three files (written, flushed, renamed): %.2f ms median of 20\n",
+        median(saves));
+    std::printf("the three renames: %.1f us median, %.1f us longest of 20\n", median(renameWindows),
+        *std::max_element(renameWindows.begin(), renameWindows.end()));
+    return 0;
+}

@@ -1,0 +1,172 @@
+#include "pages/alarm/AlarmFiles.h"
+
+#include "common/AppError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+AppError cannotCreate(const QString& name)
+{
+    return AppError(QStringLiteral("Cannot create file %1").arg(name));
+}
+
+/// The file a save replaces: the target of a symbolic link rather than the link itself, so that a
+/// linked alarm file stays linked.
+QString replacedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    return info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+}
+
+void syncDirectoryOf(const QString& path)
+{
+    const QByteArray directory = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+QStringList AlarmFiles::DecodeLines(QByteArray bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+QByteArray AlarmFiles::EncodeLines(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (QString line : lines) {
+        for (QChar& c : line) {
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0))
+                c = QLatin1Char(' ');
+        }
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+QString AlarmFiles::PathIn(const QString& directory, const QString& name)
+{
+    return directory.isEmpty() ? name : QDir(directory).filePath(name);
+}
+
+bool AlarmFiles::ReadLines(const QString& directory, const QString& name, QStringList& lines)
+{
+    const QString path = PathIn(directory, name);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    QFile file(path);
+    QByteArray bytes;
+    bool read = !info.isDir() && file.open(QIODevice::ReadOnly);
+    if (read) {
+        bytes = file.readAll();
+        read = file.error() == QFileDevice::NoError;
+    }
+    if (!read)
+        throw AppError(QStringLiteral("Cannot open file %1").arg(name));
+    lines = DecodeLines(std::move(bytes));
+    return true;
+}
+
+void AlarmFiles::ReplaceAll(
+    const QString& directory, const std::array<FileLines, 3>& files, const SaveProbe& probe)
+{
+    struct Written
+    {
+        QString target;
+        QString fresh;
+    };
+    std::vector<Written> written;
+    const auto discard = [&written] {
+        for (const Written& file : written)
+            QFile::remove(file.fresh);
+    };
+    constexpr qint64 kChunk = 64 * 1024;
+
+    for (int index = 0; index < static_cast<int>(files.size()); ++index) {
+        const FileLines& lines = files[static_cast<std::size_t>(index)];
+        const QString target = replacedPath(PathIn(directory, lines.name));
+        const QString fresh = target + QStringLiteral(".new");
+        const QFileInfo old(target);
+        QFile file(fresh);
+        // The name taken by a directory would only fail at the rename, after the files before it
+        // had been replaced; it is refused before anything is replaced.
+        bool ok = !old.isDir()
+            && file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        if (ok)
+            written.push_back({ target, fresh });
+        if (ok && old.exists())
+            file.setPermissions(old.permissions());
+        const QByteArray bytes = ok ? EncodeLines(*lines.lines) : QByteArray();
+        for (qint64 at = 0; ok && at < bytes.size();) {
+            const qint64 length = std::min(kChunk, bytes.size() - at);
+            ok = file.write(bytes.constData() + at, length) == length;
+            at += length;
+            if (ok && probe)
+                probe(SaveStep::Writing, index, at);
+        }
+        ok = ok && file.flush() && ::fsync(file.handle()) == 0;
+        if (file.isOpen())
+            file.close();
+        ok = ok && file.error() == QFileDevice::NoError;
+        if (!ok) {
+            discard();
+            throw cannotCreate(lines.name);
+        }
+    }
+
+    // Every new file is whole on the disk. Only these renames can leave the three files from
+    // different saves, and only for as long as the renames take.
+    for (std::size_t index = 0; index < written.size(); ++index) {
+        if (probe)
+            probe(SaveStep::Renaming, static_cast<int>(index), 0);
+        const Written& file = written[index];
+        if (std::rename(QFile::encodeName(file.fresh).constData(),
+                QFile::encodeName(file.target).constData())
+            != 0) {
+            for (std::size_t rest = index; rest < written.size(); ++rest)
+                QFile::remove(written[rest].fresh);
+            throw cannotCreate(files[index].name);
+        }
+        if (probe)
+            probe(SaveStep::Renamed, static_cast<int>(index), 0);
+    }
+    if (!written.empty())
+        syncDirectoryOf(written.front().target);
+}

@@ -1,0 +1,134 @@
+#include "pages/alarm/AlarmStore.h"
+
+#include "common/AppError.h"
+
+namespace {
+
+[[noreturn]] void outOfBounds()
+{
+    throw AppError(QStringLiteral("List index out of bounds"));
+}
+
+const QString& entry(const QStringList& list, int i)
+{
+    if (i < 0 || i >= list.size())
+        outOfBounds();
+    return list.at(i);
+}
+
+} // namespace
+
+AlarmStore::AlarmStore() = default;
+
+void AlarmStore::FindNextAlarm()
+{
+    TDateTime best = AlarmTimes.isEmpty() ? 0 : TimeValue(0);
+    std::int32_t bestIndex = 0;
+    for (int i = 1; i < AlarmTimes.size(); ++i) {
+        const TDateTime time = TimeValue(i);
+        if (time < best) {
+            best = time;
+            bestIndex = i;
+        }
+    }
+    NextAlarmIndex = bestIndex;
+    NextAlarmTime = best;
+}
+
+QString AlarmStore::Message(int i) const
+{
+    if (i < 0 || i >= AlarmMessages.rowCount())
+        outOfBounds();
+    return AlarmMessages.index(i).data().toString();
+}
+
+QString AlarmStore::Time(int i) const
+{
+    return entry(AlarmTimes, i);
+}
+
+QString AlarmStore::Kind(int i) const
+{
+    return entry(AlarmKinds, i);
+}
+
+TDateTime AlarmStore::TimeValue(int i) const
+{
+    return m_codec.fromText(Time(i));
+}
+
+int AlarmStore::MessageCount() const
+{
+    return AlarmMessages.rowCount();
+}
+
+void AlarmStore::InsertAtTop(const QString& message, TDateTime time, const QString& kind)
+{
+    AlarmMessages.insertRows(0, 1);
+    AlarmMessages.setData(AlarmMessages.index(0), message);
+    AlarmTimes.insert(0, m_codec.toText(time));
+    AlarmKinds.insert(0, kind);
+}
+
+void AlarmStore::Append(const QString& message, TDateTime time, const QString& kind)
+{
+    const int row = AlarmMessages.rowCount();
+    AlarmMessages.insertRows(row, 1);
+    AlarmMessages.setData(AlarmMessages.index(row), message);
+    AlarmTimes.append(m_codec.toText(time));
+    AlarmKinds.append(kind);
+}
+
+void AlarmStore::ReplaceTime(int i, TDateTime time)
+{
+    entry(AlarmTimes, i);
+    AlarmTimes[i] = m_codec.toText(time);
+}
+
+void AlarmStore::Delete(int i)
+{
+    entry(AlarmTimes, i);
+    AlarmTimes.removeAt(i);
+    entry(AlarmKinds, i);
+    AlarmKinds.removeAt(i);
+    if (i >= 0 && i < AlarmMessages.rowCount())
+        AlarmMessages.removeRows(i, 1);
+}
+
+void AlarmStore::CreateLists()
+{
+    AlarmTimes.clear();
+    AlarmKinds.clear();
+}
+
+void AlarmStore::LoadAlarmFiles(const QString& directory)
+{
+    try {
+        QStringList lines;
+        if (AlarmFiles::ReadLines(directory, AlarmFiles::MessagesFile, lines))
+            AlarmMessages.setStringList(lines);
+        if (AlarmFiles::ReadLines(directory, AlarmFiles::TimesFile, lines))
+            AlarmTimes = lines;
+        if (AlarmFiles::ReadLines(directory, AlarmFiles::KindsFile, lines))
+            AlarmKinds = lines;
+    } catch (const AppError&) {
+        // Half of the alarms would pair messages with the wrong times; none is shown instead.
+        AlarmMessages.setStringList({});
+        AlarmTimes.clear();
+        AlarmKinds.clear();
+        m_savesAllowed = false;
+        throw;
+    }
+}
+
+void AlarmStore::SaveAlarmFiles(const QString& directory, const AlarmFiles::SaveProbe& probe)
+{
+    if (!m_savesAllowed)
+        return;
+    const QStringList messages = messageList();
+    AlarmFiles::ReplaceAll(directory,
+        { AlarmFiles::FileLines { AlarmFiles::MessagesFile, &messages },
+            AlarmFiles::FileLines { AlarmFiles::TimesFile, &AlarmTimes },
+            AlarmFiles::FileLines { AlarmFiles::KindsFile, &AlarmKinds } },
+        probe);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "common/DateTimeText.h"
+#include "pages/alarm/AlarmFiles.h"
+
+#include <QStringList>
+#include <QStringListModel>
+#include <cstdint>
+
+/// The alarm store: three parallel lists (the messages, AlarmTimes, AlarmKinds), the result of
+/// the last search for the earliest alarm, and the three files that keep them. The messages are
+/// the model the alarm list box shows, so the list box's items are the messages themselves.
+/// Times are date-time text and are parsed whenever a number is needed. GUI thread only.
+class AlarmStore
+{
+public:
+    AlarmStore();
+    AlarmStore(const AlarmStore&) = delete;
+    AlarmStore& operator=(const AlarmStore&) = delete;
+
+    /// The kind text of an alarm that recurs every day; every other kind is a one-date alarm.
+    static inline const QString EveryDayKind = QStringLiteral("EvDay");
+    static inline const QString OneDateKind = QStringLiteral("Date");
+
+    QStringListModel AlarmMessages;
+    QStringList AlarmTimes;
+    QStringList AlarmKinds;
+    /// The earliest alarm of the last search; NextAlarmTime 0 means none is pending.
+    std::int32_t NextAlarmIndex = 0;
+    TDateTime NextAlarmTime = 0;
+
+    /// Sets NextAlarmIndex and NextAlarmTime to the earliest entry of AlarmTimes (of equal times,
+    /// the one nearest the top). An entry that is not date-time text raises its parse error and
+    /// leaves both as they were.
+    void FindNextAlarm();
+
+    /// Entry i of a list; raises AppError "List index out of bounds" when the list has none.
+    QString Message(int i) const;
+    QString Time(int i) const;
+    QString Kind(int i) const;
+    /// Entry i of AlarmTimes as a date-time value.
+    TDateTime TimeValue(int i) const;
+    int MessageCount() const;
+
+    void InsertAtTop(const QString& message, TDateTime time, const QString& kind);
+    void Append(const QString& message, TDateTime time, const QString& kind);
+    void ReplaceTime(int i, TDateTime time);
+    /// Deletes entry i from AlarmTimes, AlarmKinds, then the messages. A missing time or kind
+    /// raises "List index out of bounds" at that step; a missing message is not deleted.
+    void Delete(int i);
+
+    /// Empties the three lists, as the store is when the main window is created.
+    void CreateLists();
+
+    /// Loads each of the three files that exists (an empty directory: the current one). A file
+    /// that exists and cannot be read raises "Cannot open file <name>"; the store then stays
+    /// empty, and saving is refused for the rest of the run, so the unreadable alarms are not
+    /// overwritten with fewer.
+    void LoadAlarmFiles(const QString& directory = {});
+
+    /// Writes the three lists to their files, replacing all three together (AlarmFiles::
+    /// ReplaceAll). Does nothing in a run whose files could not be read. Raises "Cannot create
+    /// file <name>" when a file cannot be written; the old files are then unchanged.
+    void SaveAlarmFiles(const QString& directory = {}, const AlarmFiles::SaveProbe& probe = {});
+
+    /// Whether this run may write the alarm files.
+    bool SavesAllowed() const { return m_savesAllowed; }
+
+    const DateTimeTextCodec& Codec() const { return m_codec; }
+
+private:
+    QStringList messageList() const { return AlarmMessages.stringList(); }
+
+    DateTimeTextCodec m_codec;
+    bool m_savesAllowed = true;
+};

@@ -1,0 +1,333 @@
+#include "common/AppError.h"
+#include "pages/alarm/AlarmFiles.h"
+#include "pages/alarm/AlarmStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+const QStringList kFiles
+    = { AlarmFiles::MessagesFile, AlarmFiles::TimesFile, AlarmFiles::KindsFile };
+
+QStringList lines(std::initializer_list<const char*> items)
+{
+    QStringList list;
+    for (const char* item : items)
+        list << QString::fromUtf8(item);
+    return list;
+}
+
+QByteArray contents(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const AppError& error) {
+        return error.message();
+    }
+    return QString();
+}
+
+/// A store of n alarms whose texts all name their generation, so that a file of one save is
+/// told from a file of another.
+void fill(AlarmStore& store, int n, const QString& generation)
+{
+    store.AlarmMessages.setStringList({});
+    store.CreateLists();
+    for (int i = 0; i < n; ++i)
+        store.Append(QStringLiteral("%1 alarm %2").arg(generation).arg(i), 46377 + i / 1440.0,
+            AlarmStore::OneDateKind);
+}
+
+} // namespace
+
+class TestAlarmFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void decodeLines_data();
+    void decodeLines();
+    void encodeLines_data();
+    void encodeLines();
+    void longMessagesAndOtherScriptsRoundTrip();
+    void loadsEachFileThatExists();
+    void unreadableFileLeavesTheStoreEmptyAndUnsaved();
+    void directoryInTheWayOfASave();
+    void writeFailureLeavesTheOldFiles();
+    void killedSaveLeavesTheOldFiles_data();
+    void killedSaveLeavesTheOldFiles();
+    void replacingKeepsPermissionsAndLinks();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+};
+
+void TestAlarmFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestAlarmFiles::cleanup()
+{
+    QDir::setCurrent(m_previousDir);
+    m_dir.reset();
+}
+
+void TestAlarmFiles::decodeLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << lines({ "a", "b" });
+    QTest::newRow("LF alone") << QByteArray("a\nb\n") << lines({ "a", "b" });
+    QTest::newRow("CR alone") << QByteArray("a\rb\r") << lines({ "a", "b" });
+    QTest::newRow("mixed, LF CR is two ends")
+        << QByteArray("a\n\rb\r\nc") << lines({ "a", "", "b", "c" });
+    QTest::newRow("no end after the last line") << QByteArray("a\r\nb") << lines({ "a", "b" });
+    QTest::newRow("empty file") << QByteArray() << QStringList {};
+    QTest::newRow("empty lines are entries")
+        << QByteArray("\r\n\r\nx\r\n") << lines({ "", "", "x" });
+    QTest::newRow("a NUL ends the text")
+        << QByteArray("a\r\nb\0c\r\nd\r\n", 11) << lines({ "a", "b" });
+    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9 \xe2\x82\xac\r\n")
+                           << QStringList { QStringLiteral("Café €") };
+    QTest::newRow("not UTF-8: Latin-1")
+        << QByteArray("Caf\xe9\r\nna\xefve\r\n")
+        << QStringList { QStringLiteral("Café"), QStringLiteral("naïve") };
+    QTest::newRow("a UTF-8 byte-order mark is not text") << QByteArray("\xef\xbb\xbf"
+                                                                       "a\r\n")
+                                                         << lines({ "a" });
+}
+
+void TestAlarmFiles::decodeLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(AlarmFiles::DecodeLines(bytes), lines);
+}
+
+void TestAlarmFiles::encodeLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("CR LF after every line") << lines({ "a", "b" }) << QByteArray("a\r\nb\r\n");
+    QTest::newRow("no entries: no bytes") << QStringList {} << QByteArray();
+    QTest::newRow("empty entries") << lines({ "", "" }) << QByteArray("\r\n\r\n");
+    QTest::newRow("UTF-8") << QStringList { QStringLiteral("Café") }
+                           << QByteArray("Caf\xc3\xa9\r\n");
+    QTest::newRow("a line break inside an entry stays on its line") << QStringList {
+        QStringLiteral("a\r\nb"), QStringLiteral("c\nd"), QString::fromUtf16(u"e\0f", 3)
+    } << QByteArray("a  b\r\nc d\r\ne f\r\n");
+}
+
+void TestAlarmFiles::encodeLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(AlarmFiles::EncodeLines(lines), bytes);
+}
+
+void TestAlarmFiles::longMessagesAndOtherScriptsRoundTrip()
+{
+    AlarmStore store;
+    const QString longMessage
+        = QString(5000, QLatin1Char('x')) + QStringLiteral("ž") + QString(5000, QChar(0x4E2D));
+    store.Append(longMessage, 46377.5, AlarmStore::OneDateKind);
+    store.Append(QStringLiteral("<b>x</b> 😀"), 46378, AlarmStore::EveryDayKind);
+    store.SaveAlarmFiles();
+    AlarmStore loaded;
+    loaded.LoadAlarmFiles();
+    QCOMPARE(loaded.AlarmMessages.stringList(), store.AlarmMessages.stringList());
+    QCOMPARE(loaded.Message(0).size(), 10001);
+    QCOMPARE(loaded.AlarmTimes, store.AlarmTimes);
+    QCOMPARE(loaded.AlarmKinds, store.AlarmKinds);
+}
+
+void TestAlarmFiles::loadsEachFileThatExists()
+{
+    AlarmStore store;
+    store.LoadAlarmFiles();
+    QVERIFY(store.AlarmMessages.stringList().isEmpty() && store.AlarmTimes.isEmpty());
+
+    // Lists of different lengths load as they stand; a missing file leaves its list empty.
+    put(AlarmFiles::MessagesFile, "one\r\ntwo\r\nthree");
+    put(AlarmFiles::TimesFile, "21 Dec 2026 07:30:00\n");
+    store.LoadAlarmFiles();
+    QCOMPARE(store.AlarmMessages.stringList(), (lines({ "one", "two", "three" })));
+    QCOMPARE(store.AlarmTimes, lines({ "21 Dec 2026 07:30:00" }));
+    QVERIFY(store.AlarmKinds.isEmpty());
+    QCOMPARE(errorOf([&] { store.Kind(0); }), QStringLiteral("List index out of bounds"));
+    QCOMPARE(errorOf([&] { store.Time(1); }), QStringLiteral("List index out of bounds"));
+
+    // Closing writes the lists back as they are, with CR LF, an empty list as an empty file.
+    store.SaveAlarmFiles();
+    QCOMPARE(contents(AlarmFiles::MessagesFile), QByteArray("one\r\ntwo\r\nthree\r\n"));
+    QCOMPARE(contents(AlarmFiles::TimesFile), QByteArray("21 Dec 2026 07:30:00\r\n"));
+    QCOMPARE(contents(AlarmFiles::KindsFile), QByteArray());
+}
+
+void TestAlarmFiles::unreadableFileLeavesTheStoreEmptyAndUnsaved()
+{
+    put(AlarmFiles::MessagesFile, "one\r\n");
+    put(AlarmFiles::KindsFile, "Date\r\n");
+    QVERIFY(QDir().mkdir(AlarmFiles::TimesFile));
+    AlarmStore store;
+    QCOMPARE(errorOf([&] { store.LoadAlarmFiles(); }),
+        QStringLiteral("Cannot open file ZVAlarmTimes.txt"));
+    QVERIFY(store.AlarmMessages.stringList().isEmpty());
+    QVERIFY(store.AlarmTimes.isEmpty() && store.AlarmKinds.isEmpty());
+    QVERIFY(!store.SavesAllowed());
+
+    // The run's alarms are not written over the ones that could not be read.
+    QVERIFY(QDir().rmdir(AlarmFiles::TimesFile));
+    store.Append(QStringLiteral("new"), 46377, AlarmStore::OneDateKind);
+    store.SaveAlarmFiles();
+    QCOMPARE(contents(AlarmFiles::MessagesFile), QByteArray("one\r\n"));
+    QVERIFY(!QFile::exists(AlarmFiles::TimesFile));
+}
+
+void TestAlarmFiles::directoryInTheWayOfASave()
+{
+    AlarmStore store;
+    fill(store, 3, QStringLiteral("old"));
+    store.SaveAlarmFiles();
+    const QByteArray oldMessages = contents(AlarmFiles::MessagesFile);
+    QVERIFY(QFile::remove(AlarmFiles::TimesFile));
+    QVERIFY(QDir().mkdir(AlarmFiles::TimesFile));
+
+    fill(store, 2, QStringLiteral("new"));
+    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }),
+        QStringLiteral("Cannot create file ZVAlarmTimes.txt"));
+    QCOMPARE(contents(AlarmFiles::MessagesFile), oldMessages);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2);
+    QVERIFY(!QFile::exists(AlarmFiles::MessagesFile + QStringLiteral(".new")));
+
+    // Once the name is free again, a save writes all three.
+    QVERIFY(QDir().rmdir(AlarmFiles::TimesFile));
+    store.SaveAlarmFiles();
+    for (const QString& name : kFiles)
+        QCOMPARE(AlarmFiles::DecodeLines(contents(name)).size(), 2);
+}
+
+void TestAlarmFiles::writeFailureLeavesTheOldFiles()
+{
+    AlarmStore store;
+    fill(store, 3, QStringLiteral("old"));
+    store.SaveAlarmFiles();
+    QByteArray old[3];
+    for (int i = 0; i < 3; ++i)
+        old[i] = contents(kFiles[i]);
+
+    // Files of this process may grow to 12 KiB: the messages fit, the times do not, as on a
+    // disk that fills up during the save.
+    fill(store, 700, QStringLiteral("n"));
+    QVERIFY(AlarmFiles::EncodeLines(store.AlarmMessages.stringList()).size() < 12288);
+    QVERIFY(AlarmFiles::EncodeLines(store.AlarmTimes).size() > 12288);
+    rlimit previous {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 12288;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const QString error = errorOf([&] { store.SaveAlarmFiles(); });
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(error, QStringLiteral("Cannot create file ZVAlarmTimes.txt"));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(contents(kFiles[i]), old[i]);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3);
+}
+
+void TestAlarmFiles::killedSaveLeavesTheOldFiles_data()
+{
+    QTest::addColumn<QStringList>("killPoint");
+    QTest::newRow("messages half written") << lines({ "write", "0", "65536" });
+    QTest::newRow("messages written, times half") << lines({ "write", "1", "65536" });
+    QTest::newRow("messages and times written") << lines({ "write", "1", "end" });
+    QTest::newRow("all written, none renamed") << lines({ "rename", "0", "0" });
+}
+
+void TestAlarmFiles::killedSaveLeavesTheOldFiles()
+{
+    QFETCH(QStringList, killPoint);
+    AlarmStore store;
+    fill(store, 3, QStringLiteral("old"));
+    store.SaveAlarmFiles();
+    QByteArray old[3];
+    for (int i = 0; i < 3; ++i)
+        old[i] = contents(kFiles[i]);
+
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/alarm_save_child"));
+    child.setArguments(killPoint);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    QVERIFY(child.waitForFinished(60000));
+    // The child died by the signal it raises at the kill point inside the save.
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(child.exitCode(), SIGKILL);
+    QStringList entries[3];
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(contents(kFiles[i]), old[i]);
+        entries[i] = AlarmFiles::DecodeLines(contents(kFiles[i]));
+        QCOMPARE(entries[i].size(), 3);
+    }
+    QVERIFY(entries[0].first().startsWith(QStringLiteral("old")));
+
+    // The next save replaces the three files, and what the killed one left beside them.
+    fill(store, 5, QStringLiteral("next"));
+    store.SaveAlarmFiles();
+    AlarmStore loaded;
+    loaded.LoadAlarmFiles();
+    QCOMPARE(loaded.AlarmMessages.stringList(), store.AlarmMessages.stringList());
+    QCOMPARE(loaded.AlarmTimes, store.AlarmTimes);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3);
+}
+
+void TestAlarmFiles::replacingKeepsPermissionsAndLinks()
+{
+    QVERIFY(QDir().mkdir(QStringLiteral("elsewhere")));
+    put(QStringLiteral("elsewhere/alarms"), "old\r\n");
+    QVERIFY(QFile::link(QStringLiteral("elsewhere/alarms"), AlarmFiles::MessagesFile));
+    put(AlarmFiles::TimesFile, "x\r\n");
+    const auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QVERIFY(QFile::setPermissions(AlarmFiles::TimesFile, privateFile));
+
+    AlarmStore store;
+    fill(store, 1, QStringLiteral("new"));
+    store.SaveAlarmFiles();
+    QVERIFY(QFileInfo(AlarmFiles::MessagesFile).isSymLink());
+    QCOMPARE(contents(QStringLiteral("elsewhere/alarms")), QByteArray("new alarm 0\r\n"));
+    // Owner, group and others; Qt adds the same bits again for the current user.
+    QCOMPARE(QFile::permissions(AlarmFiles::TimesFile) & 0xF0FF, privateFile);
+}
+
+QTEST_GUILESS_MAIN(TestAlarmFiles)
+#include "tst_alarmfiles.moc"

@@ -1,0 +1,403 @@
+#include "app/vezizovazi.h"
+#include "common/DateTimeText.h"
+#include "platform/Application.h"
+#include "platform/MessageBox.h"
+#include "tests/support/FakeEnvironment.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+/// The fake "now": 21 December 2026, 12:00.
+const TDateTime kNoon = EncodeDateTime(QDate(2026, 12, 21), QTime(12, 0));
+
+QByteArray contents(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& name, const QString& text)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+QString timeText(const QDate& date, const QTime& time)
+{
+    return DateTimeToText(EncodeDateTime(date, time));
+}
+
+} // namespace
+
+class TestAlarmPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startsComposing();
+    void trackBarsByKeys_data();
+    void trackBarsByKeys();
+    void setRingAndSnoozeThroughThePage();
+    void refusedMessageIsPlacedOverTheWindow();
+    void dueAlarmFromTheFilesRingsAtTheFirstTick();
+    void selectingAndDeletingAlarms();
+    void enteringTheDateFieldChecksOneDate();
+    void unreadableFileAtStart();
+    void saveThatCannotWriteKeepsTheWindowOpen();
+
+private:
+    /// Creates the main window in the test's directory, after the files a test has put there.
+    TForm1& start();
+    void writeAlarmFiles(const QString& messages, const QString& times, const QString& kinds);
+    int sirenCountBytes() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    std::unique_ptr<FakeEnvironment> m_fake;
+    std::unique_ptr<TForm1> m_form;
+    QStringList m_boxes;
+    QList<QPoint> m_boxPositions;
+};
+
+void TestAlarmPage::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_boxes.clear();
+    m_boxPositions.clear();
+    MessageBoxes::setResponder([this](const QString& title, const QString& text) {
+        m_boxes << title + QStringLiteral(": ") + text;
+        m_boxPositions << MessageBoxes::requestedPosition().value_or(QPoint(-1, -1));
+    });
+    m_fake = std::make_unique<FakeEnvironment>();
+    m_fake->ticks.setNow(kNoon);
+}
+
+void TestAlarmPage::cleanup()
+{
+    m_form.reset();
+    m_fake.reset();
+    MessageBoxes::setResponder({});
+    TApplication::setTitle(QStringLiteral("Zelvane"));
+    QDir::setCurrent(m_previousDir);
+    m_dir.reset();
+}
+
+TForm1& TestAlarmPage::start()
+{
+    m_form = std::make_unique<TForm1>(m_fake->environment());
+    m_form->show();
+    [this] {
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }();
+    return *m_form;
+}
+
+void TestAlarmPage::writeAlarmFiles(
+    const QString& messages, const QString& times, const QString& kinds)
+{
+    put(QStringLiteral("ZVAlarms.txt"), messages);
+    put(QStringLiteral("ZVAlarmTimes.txt"), times);
+    put(QStringLiteral("ZVAlarmSet.txt"), kinds);
+}
+
+int TestAlarmPage::sirenCountBytes() const
+{
+    int count = 0;
+    for (const RecordingPorts::Access& access : m_fake->ports.accesses)
+        count += access.write && access.port == 0x42;
+    return count;
+}
+
+void TestAlarmPage::startsComposing()
+{
+    writeAlarmFiles(QStringLiteral("Standup\r\n"), QStringLiteral("22 Dec 2026 09:15:00\r\n"),
+        QStringLiteral("EvDay\r\n"));
+    TForm1& form = start();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QCOMPARE((QStringList { form.PanelHours->text(), form.Paneldots->text(),
+                 form.PanelMinutes->text(), form.PanelAMPM->text() }),
+        (QStringList { QStringLiteral("12"), QStringLiteral(":"), QStringLiteral("00"),
+            QStringLiteral("AM") }));
+    QVERIFY(form.rbEvDay->isChecked() && !form.rbSpecDate->isChecked());
+    QCOMPARE(form.deAlarm->date(), QDate(2026, 12, 21));
+    QVERIFY(form.deAlarm->calendarPopup());
+    QCOMPARE(form.eAlarmMessage->text(), QStringLiteral("<Click here and type the alarm message>"));
+    QCOMPARE(form.eAlarmMessage->palette().color(QPalette::Text), QColor(192, 192, 192));
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 1);
+    QCOMPARE(form.lbAlarms->model()->index(0, 0).data().toString(), QStringLiteral("Standup"));
+    QCOMPARE(form.NextAlarmTime, EncodeDateTime(QDate(2026, 12, 22), QTime(9, 15)));
+    QVERIFY(!form.ButtonSnooze->isEnabled() && form.ButtonAlarmSet->isEnabled());
+    QVERIFY(!form.PanelAlarm->isVisible() && form.GroupBoxAlarmTime->isVisible());
+    QCOMPARE(form.lbAlarms->geometry(), QRect(80, 64, 201, 57));
+    QCOMPARE(form.ButtonSnooze->geometry(), QRect(200, 136, 89, 25));
+    for (QWidget* control :
+        std::initializer_list<QWidget*> { form.TrackBarHours, form.TrackBarMinutes, form.rbSpecDate,
+            form.deAlarm, form.eAlarmMessage, form.lbAlarms })
+        QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Alarm"));
+}
+
+void TestAlarmPage::trackBarsByKeys_data()
+{
+    QTest::addColumn<QList<int>>("hourKeys");
+    QTest::addColumn<QList<int>>("minuteKeys");
+    QTest::addColumn<QString>("shown");
+    const int down = Qt::Key_Down;
+    const int up = Qt::Key_Up;
+    QTest::newRow("13 down, 5 down")
+        << QList<int>(13, down) << QList<int>(5, down) << QStringLiteral("1 : 05 PM");
+    QTest::newRow("12 down: noon")
+        << QList<int>(12, down) << QList<int> {} << QStringLiteral("12 : 00 PM");
+    QTest::newRow("up moves towards 0")
+        << QList<int> { down, down, down, up } << QList<int> { down, up, up }
+        << QStringLiteral("2 : 00 AM");
+    QTest::newRow("End, End") << QList<int> { Qt::Key_End } << QList<int> { Qt::Key_End }
+                              << QStringLiteral("11 : 59 PM");
+}
+
+void TestAlarmPage::trackBarsByKeys()
+{
+    QFETCH(QList<int>, hourKeys);
+    QFETCH(QList<int>, minuteKeys);
+    QFETCH(QString, shown);
+    TForm1& form = start();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    for (const auto& [bar, keys] : { std::pair { form.TrackBarHours, hourKeys },
+             std::pair { form.TrackBarMinutes, minuteKeys } }) {
+        bar->setFocus();
+        for (const int key : keys)
+            QTest::keyClick(bar, static_cast<Qt::Key>(key));
+    }
+    QCOMPARE(form.PanelHours->text() + QStringLiteral(" : ") + form.PanelMinutes->text()
+            + QLatin1Char(' ') + form.PanelAMPM->text(),
+        shown);
+}
+
+void TestAlarmPage::setRingAndSnoozeThroughThePage()
+{
+    TForm1& form = start();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QTest::mouseClick(form.eAlarmMessage, Qt::LeftButton);
+    QCOMPARE(form.eAlarmMessage->text(), QString());
+    QCOMPARE(form.eAlarmMessage->palette().color(QPalette::Text), QColor(Qt::black));
+    QTest::keyClicks(form.eAlarmMessage, QStringLiteral("Tea <b>now</b>"));
+    form.TrackBarHours->setFocus();
+    for (int i = 0; i < 7; ++i)
+        QTest::keyClick(form.TrackBarHours, Qt::Key_Down);
+    form.TrackBarMinutes->setFocus();
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(form.TrackBarMinutes, Qt::Key_Down);
+    QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+
+    // Every day at 07:30, set at noon: today's date, so it is due at once.
+    QCOMPARE(
+        form.lbAlarms->model()->index(0, 0).data().toString(), QStringLiteral("Tea <b>now</b>"));
+    QCOMPARE(form.AlarmTimes, QStringList { timeText(QDate(2026, 12, 21), QTime(7, 30)) });
+    QCOMPARE(form.AlarmKinds, QStringList { QStringLiteral("EvDay") });
+    QCOMPARE(form.eAlarmMessage->text(), QStringLiteral("<Click here and type the alarm message>"));
+    QCOMPARE(m_boxes, QStringList {});
+
+    form.PageControl1->setCurrentWidget(form.TabSheet4);
+    form.TimerTitleTimer();
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
+    QVERIFY(form.PanelAlarm->isVisible() && !form.GroupBoxAlarmTime->isVisible());
+    QVERIFY(!form.BAlarmDelete->isVisible());
+    QCOMPARE(form.PanelAlarm->text(), timeText(QDate(2026, 12, 21), QTime(7, 30)));
+    QCOMPARE(form.lAlarm->text(), QStringLiteral("Tea <b>now</b>"));
+    QCOMPARE(form.lAlarm->textFormat(), Qt::PlainText);
+    QCOMPARE(form.lAlarm->width(), 273);
+    QCOMPARE(form.ButtonAlarmSet->text(), QStringLiteral("OK"));
+    QVERIFY(form.ButtonSnooze->isEnabled());
+    QCOMPARE(sirenCountBytes(), 56);
+    form.TimerTitleTimer();
+    QCOMPARE(sirenCountBytes(), 56);
+
+    const TDateTime pressed = m_fake->ticks.now();
+    QTest::mouseClick(form.ButtonSnooze, Qt::LeftButton);
+    QCOMPARE(form.ButtonAlarmSet->text(), QStringLiteral("Set Alarm"));
+    QVERIFY(!form.ButtonSnooze->isEnabled() && !form.PanelAlarm->isVisible());
+    QVERIFY(form.GroupBoxAlarmTime->isVisible() && form.BAlarmDelete->isVisible());
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 2);
+    QCOMPARE(form.lbAlarms->model()->index(1, 0).data().toString(),
+        QStringLiteral("Tea <b>now</b> : Snooze"));
+    const QString snoozeTime = DateTimeToText(pressed + 1.0 / 288);
+    QCOMPARE(
+        form.AlarmTimes, (QStringList { timeText(QDate(2026, 12, 22), QTime(7, 30)), snoozeTime }));
+
+    QVERIFY(form.close());
+    QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")),
+        QByteArray("Tea <b>now</b>\r\nTea <b>now</b> : Snooze\r\n"));
+    QCOMPARE(contents(QStringLiteral("ZVAlarmTimes.txt")),
+        (timeText(QDate(2026, 12, 22), QTime(7, 30)) + QStringLiteral("\r\n") + snoozeTime
+            + QStringLiteral("\r\n"))
+            .toUtf8());
+    QCOMPARE(contents(QStringLiteral("ZVAlarmSet.txt")), QByteArray("EvDay\r\nDate\r\n"));
+}
+
+void TestAlarmPage::refusedMessageIsPlacedOverTheWindow()
+{
+    TForm1& form = start();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    form.TimerTitleTimer();
+    QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+    QCOMPARE(m_boxes, QStringList { QStringLiteral("Alarm: You must type an alarm message.") });
+    QCOMPARE(m_boxPositions, QList<QPoint> { form.pos() + QPoint(60, 118) });
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 0);
+    // Entered and left empty: refused too.
+    QTest::mouseClick(form.eAlarmMessage, Qt::LeftButton);
+    QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+    QCOMPARE(m_boxes.size(), 2);
+    QCOMPARE(form.eAlarmMessage->palette().color(QPalette::Text), QColor(192, 192, 192));
+}
+
+void TestAlarmPage::dueAlarmFromTheFilesRingsAtTheFirstTick()
+{
+    // Written with LF alone and no end after the last line; due a minute before the start.
+    writeAlarmFiles(QStringLiteral("later\nmissed <i>it</i>"),
+        QStringLiteral("23 Dec 2026 08:00:00\n21 Dec 2026 11:59:00"),
+        QStringLiteral("Date\nEvDay"));
+    TForm1& form = start();
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet6);
+    form.TimerTitleTimer();
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
+    QCOMPARE(form.PanelAlarm->text(), QStringLiteral("21 Dec 2026 11:59:00"));
+    QCOMPARE(form.lAlarm->text(), QStringLiteral("missed <i>it</i>"));
+    QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+    QCOMPARE(form.AlarmTimes,
+        (QStringList {
+            QStringLiteral("23 Dec 2026 08:00:00"), QStringLiteral("22 Dec 2026 11:59:00") }));
+    QCOMPARE(form.NextAlarmIndex, 1);
+    QVERIFY(form.close());
+    QCOMPARE(contents(QStringLiteral("ZVAlarmTimes.txt")),
+        QByteArray("23 Dec 2026 08:00:00\r\n22 Dec 2026 11:59:00\r\n"));
+}
+
+void TestAlarmPage::selectingAndDeletingAlarms()
+{
+    writeAlarmFiles(QStringLiteral("late snooze\r\ndaily\r\n"),
+        QStringLiteral("23 Dec 2026 23:59:40\r\n25 Dec 2026 06:45:00\r\n"),
+        QStringLiteral("Date\r\nEvDay\r\n"));
+    TForm1& form = start();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QSignalSpy hourChanges(form.TrackBarHours, &QSlider::valueChanged);
+    QSignalSpy minuteChanges(form.TrackBarMinutes, &QSlider::valueChanged);
+    const QRect firstRow = form.lbAlarms->visualRect(form.lbAlarms->model()->index(0, 0));
+    QTest::mouseClick(form.lbAlarms->viewport(), Qt::LeftButton, {}, firstRow.center());
+    QCOMPARE(form.eAlarmMessage->text(), QStringLiteral("late snooze"));
+    QCOMPARE(form.eAlarmMessage->palette().color(QPalette::Text), QColor(Qt::black));
+    // 23:59:40 is 1440 minutes: the hour bar stops at 23, the minutes show 0.
+    QCOMPARE(form.TrackBarHours->value(), 23);
+    QCOMPARE(form.TrackBarMinutes->value(), 0);
+    QCOMPARE(form.PanelHours->text() + form.PanelMinutes->text() + form.PanelAMPM->text(),
+        QStringLiteral("1100PM"));
+    QCOMPARE(hourChanges.size() + minuteChanges.size(), 0);
+    QCOMPARE(form.deAlarm->date(), QDate(2026, 12, 23));
+    QVERIFY(form.rbSpecDate->isChecked());
+
+    QTest::keyClick(form.lbAlarms, Qt::Key_Down);
+    QCOMPARE(form.eAlarmMessage->text(), QStringLiteral("daily"));
+    QCOMPARE(form.deAlarm->date(), QDate(2026, 12, 25));
+    QVERIFY(form.rbEvDay->isChecked());
+    QCOMPARE(form.PanelHours->text() + form.PanelMinutes->text() + form.PanelAMPM->text(),
+        QStringLiteral("645AM"));
+
+    // Entering the field keeps the selected alarm's message for editing.
+    QTest::mouseClick(form.eAlarmMessage, Qt::LeftButton);
+    QCOMPARE(form.eAlarmMessage->text(), QStringLiteral("daily"));
+    // Setting it again adds a new alarm at the top; the selection stays on the old one and
+    // loads nothing into the composing controls.
+    form.TrackBarHours->setFocus();
+    QTest::keyClick(form.TrackBarHours, Qt::Key_Down);
+    QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 3);
+    QCOMPARE(form.AlarmTimes.first(), timeText(QDate(2026, 12, 21), QTime(7, 45)));
+    QCOMPARE(form.TrackBarHours->value(), 7);
+    QCOMPARE(form.lbAlarms->selectionModel()->selectedRows().value(0).row(), 2);
+
+    QTest::mouseClick(form.BAlarmDelete, Qt::LeftButton);
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 2);
+    QCOMPARE(form.AlarmKinds, (QStringList { QStringLiteral("EvDay"), QStringLiteral("Date") }));
+    QCOMPARE(form.eAlarmMessage->text(), QStringLiteral("<Click here and type the alarm message>"));
+    QVERIFY(form.lbAlarms->selectionModel()->selectedRows().isEmpty());
+    // Nothing is selected now, so a second press deletes nothing.
+    QTest::mouseClick(form.BAlarmDelete, Qt::LeftButton);
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 2);
+    QCOMPARE(form.NextAlarmTime, EncodeDateTime(QDate(2026, 12, 21), QTime(7, 45)));
+    QCOMPARE(m_boxes, QStringList {});
+}
+
+void TestAlarmPage::enteringTheDateFieldChecksOneDate()
+{
+    TForm1& form = start();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QVERIFY(form.rbEvDay->isChecked());
+    // Into the text of the field, where a press lands on the edit inside it.
+    QLineEdit* text = form.deAlarm->findChild<QLineEdit*>();
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(10, text->height() / 2));
+    QVERIFY(form.rbSpecDate->isChecked());
+    QCOMPARE(form.deAlarm->date(), QDate(2026, 12, 21));
+}
+
+void TestAlarmPage::unreadableFileAtStart()
+{
+    QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarms.txt")));
+    put(QStringLiteral("ZVAlarmTimes.txt"), QStringLiteral("21 Dec 2026 11:00:00\r\n"));
+    TForm1& form = start();
+    QCOMPARE(m_boxes, QStringList { QStringLiteral("Zelvane: Cannot open file ZVAlarms.txt") });
+    // Creation went on: the window took its position and the Timer page its values.
+    QCOMPARE(form.pos(), QPoint(186, 114));
+    QCOMPARE(form.Edit1->text(), QStringLiteral("00 : 00 : 00"));
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 0);
+    QVERIFY(form.AlarmTimes.isEmpty());
+    form.TimerTitleTimer();
+    QVERIFY(!form.ButtonSnooze->isEnabled());
+    // The run leaves the files it could not read as they are.
+    QVERIFY(form.close());
+    QVERIFY(QFileInfo(QStringLiteral("ZVAlarms.txt")).isDir());
+    QCOMPARE(contents(QStringLiteral("ZVAlarmTimes.txt")), QByteArray("21 Dec 2026 11:00:00\r\n"));
+    QVERIFY(!QFile::exists(QStringLiteral("ZVAlarmSet.txt")));
+}
+
+void TestAlarmPage::saveThatCannotWriteKeepsTheWindowOpen()
+{
+    TForm1& form = start();
+    form.Append(QStringLiteral("kept"), EncodeDateTime(QDate(2026, 12, 24), QTime(8, 0)),
+        QStringLiteral("Date"));
+    QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarmTimes.txt")));
+    QVERIFY(!form.close());
+    QVERIFY(form.isVisible());
+    QCOMPARE(
+        m_boxes, QStringList { QStringLiteral("Zelvane: Cannot create file ZVAlarmTimes.txt") });
+    QVERIFY(!QFile::exists(QStringLiteral("ZVAlarms.txt")));
+
+    QVERIFY(QDir().rmdir(QStringLiteral("ZVAlarmTimes.txt")));
+    QVERIFY(form.close());
+    QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")), QByteArray("kept\r\n"));
+    QCOMPARE(contents(QStringLiteral("ZVAlarmTimes.txt")), QByteArray("24 Dec 2026 08:00:00\r\n"));
+    QCOMPARE(contents(QStringLiteral("ZVAlarmSet.txt")), QByteArray("Date\r\n"));
+}
+
+QTEST_MAIN(TestAlarmPage)
+#include "tst_alarmpage.moc"

@@ -1,0 +1,202 @@
+#include "app/vezizovazi.h"
+#include "platform/MessageBox.h"
+#include "platform/SpinEdit.h"
+#include "tests/support/FakeEnvironment.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+
+/// The settings file as the main window reads it at creation and writes it at close.
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void readAtCreation_data();
+    void readAtCreation();
+    void writtenAtClose_data();
+    void writtenAtClose();
+    void refusedWriteKeepsTheWindowOpen();
+
+private:
+    void putSettings(const QByteArray& contents);
+    QByteArray settingsText() const;
+    void createForm();
+
+    std::unique_ptr<FakeEnvironment> m_fake;
+    std::unique_ptr<TForm1> m_form;
+    QStringList m_shown;
+};
+
+namespace {
+const QByteArray kNoFile = "<no file>";
+
+/// What a first close writes with the controls as they are at start-up and the window at
+/// 300, 200.
+const QByteArray kFirstClose
+    = "[Position]\nTop=200\nLeft=300\n"
+      "[Timer]\nHours=0\nMinutes=0\nSeconds=0\nRunOnce=1\nRepeat=0\n"
+      "RunXTimes=0\nTimes=1\nShowAlarm=1\n[Tempo]\nMultiplier=1\nTempo=60\n";
+} // namespace
+
+void TestSettings::init()
+{
+    m_fake = std::make_unique<FakeEnvironment>();
+    QVERIFY(m_fake->settingsDir.isValid());
+    m_shown.clear();
+    MessageBoxes::setResponder([this](const QString&, const QString& text) { m_shown << text; });
+}
+
+void TestSettings::cleanup()
+{
+    m_form.reset();
+    m_fake.reset();
+    MessageBoxes::setResponder({});
+}
+
+void TestSettings::putSettings(const QByteArray& contents)
+{
+    if (contents == kNoFile)
+        return;
+    QFile file(m_fake->settingsFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+QByteArray TestSettings::settingsText() const
+{
+    QFile file(m_fake->settingsFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : kNoFile;
+}
+
+void TestSettings::createForm()
+{
+    m_form = std::make_unique<TForm1>(m_fake->environment());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestSettings::readAtCreation_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QPoint>("position");
+    // Hours, minutes, seconds, then the repeat count.
+    QTest::addColumn<QList<int>>("fields");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<bool>("showAlarm");
+    const QList<int> zero { 0, 0, 0, 1 };
+    QTest::newRow("no file") << kNoFile << QPoint(186, 114) << zero << "once" << true;
+    QTest::newRow("Top=0x20") << QByteArray("[Position]\nTop=0x20\nLeft=7\n") << QPoint(7, 32)
+                              << zero << "once" << true;
+    QTest::newRow("Top=$20") << QByteArray("[Position]\nTop=$20\n") << QPoint(186, 32) << zero
+                             << "once" << true;
+    QTest::newRow("Top=abc") << QByteArray("[Position]\nTop=abc\n") << QPoint(186, 114) << zero
+                             << "once" << true;
+    QTest::newRow("Minutes=75 shows 59, Hours=40 shows 23")
+        << QByteArray("[Timer]\nHours=40\nMinutes=75\nSeconds=-4\n") << QPoint(186, 114)
+        << QList<int> { 23, 59, 0, 1 } << "once" << true;
+    QTest::newRow("mixed-case keys")
+        << QByteArray("[POSITION]\nleft=20\n[timer]\nSECONDS=9\nrunonce=0\nrePeat=1\nshowalarm=0\n")
+        << QPoint(20, 114) << QList<int> { 0, 0, 9, 1 } << "repeat" << false;
+    QTest::newRow("false three times: none checked")
+        << QByteArray("[Timer]\nRunOnce=0\nRepeat=0\nRunXTimes=0\n") << QPoint(186, 114) << zero
+        << "none" << true;
+    QTest::newRow("a count other than 1 checks Run whatever the switches say")
+        << QByteArray("[Timer]\nRunOnce=1\nTimes=3\n") << QPoint(186, 114)
+        << QList<int> { 0, 0, 0, 3 } << "run" << true;
+    QTest::newRow("count 0 shows 1 and leaves the switches")
+        << QByteArray("[Timer]\nRunOnce=0\nRepeat=1\nTimes=0\n") << QPoint(186, 114) << zero
+        << "repeat" << true;
+}
+
+void TestSettings::readAtCreation()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QPoint, position);
+    QFETCH(QList<int>, fields);
+    QFETCH(QString, checked);
+    QFETCH(bool, showAlarm);
+    putSettings(file);
+    createForm();
+    TForm1& form = *m_form;
+    QCOMPARE(form.pos(), position);
+    QCOMPARE((QList<int> { form.SpinEdit4->value(), form.SpinEdit1->value(),
+                 form.SpinEdit3->value(), form.SpinEdit2->value() }),
+        fields);
+    const QString shown = form.RadioButtonRunOnce->isChecked() ? QStringLiteral("once")
+        : form.RadioButtonRepeat->isChecked()                  ? QStringLiteral("repeat")
+        : form.RadioButtonrunxtimes->isChecked()               ? QStringLiteral("run")
+                                                               : QStringLiteral("none");
+    QCOMPARE(shown, checked);
+    QCOMPARE(form.CheckBox1->isChecked(), showAlarm);
+    QCOMPARE(form.ButtonTimerStart->isEnabled(), fields.mid(0, 3) != QList<int>({ 0, 0, 0 }));
+    // Reading writes nothing.
+    QCOMPARE(settingsText(), file);
+    QVERIFY(m_shown.isEmpty());
+}
+
+void TestSettings::writtenAtClose_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("first close: what the controls hold, keys in order") << kNoFile << kFirstClose;
+    QTest::newRow("Minutes=75 is written back as 59")
+        << QByteArray("[Timer]\nMinutes=75\n")
+        << QByteArray("[Timer]\nMinutes=59\nHours=0\nSeconds=0\nRunOnce=1\nRepeat=0\nRunXTimes=0\n"
+                      "Times=1\nShowAlarm=1\n[Position]\nTop=200\nLeft=300\n"
+                      "[Tempo]\nMultiplier=1\nTempo=60\n");
+    QTest::newRow("a hand-edited file with comments survives")
+        << QByteArray("; my Zelvane\n\n[position]\n; where the window was\ntop=5\nLEFT=6\n"
+                      "SmallTop=7\n\n# the countdown\n[Timer]\nHours=2\nrepeat=1\nRunOnce=0\n"
+                      "Times=1\n\n[Other]\nKept=yes\n")
+        << QByteArray("; my Zelvane\n\n[position]\n; where the window was\ntop=200\nLEFT=300\n"
+                      "SmallTop=7\n\n# the countdown\n[Timer]\nHours=2\nrepeat=1\nRunOnce=0\n"
+                      "Times=1\nMinutes=0\nSeconds=0\nRunXTimes=0\nShowAlarm=1\n\n[Other]\n"
+                      "Kept=yes\n[Tempo]\nMultiplier=1\nTempo=60\n");
+}
+
+void TestSettings::writtenAtClose()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    putSettings(before);
+    createForm();
+    m_form->move(300, 200);
+    QVERIFY(m_form->close());
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(settingsText(), after);
+    QVERIFY(m_shown.isEmpty());
+    QVERIFY(!m_form->Settings);
+    // Shown and closed again, it neither saves nor fails.
+    m_form->show();
+    QVERIFY(m_form->close());
+    QCOMPARE(settingsText(), after);
+    QVERIFY(m_shown.isEmpty());
+}
+
+void TestSettings::refusedWriteKeepsTheWindowOpen()
+{
+    createForm();
+    m_form->move(300, 200);
+    QVERIFY(QDir().mkdir(m_fake->settingsFile));
+    QVERIFY(!m_form->close());
+    QCOMPARE(m_shown, QStringList { QStringLiteral("Unable to write to ") + m_fake->settingsFile });
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_form->Settings);
+
+    // Closing again saves everything from the first key.
+    QVERIFY(QDir().rmdir(m_fake->settingsFile));
+    QVERIFY(m_form->close());
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(settingsText(), kFirstClose);
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"

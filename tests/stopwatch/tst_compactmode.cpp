@@ -1,0 +1,280 @@
+#include "app/vezizovazi.h"
+#include "common/ProfileFile.h"
+#include "components/ThdTimer.h"
+#include "platform/MessageBox.h"
+#include "platform/MouseDownButton.h"
+#include "platform/SpinEdit.h"
+#include "tests/support/FakeEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+/// Compact stopwatch mode: the strip, the way back, and the positions each keeps.
+class TestCompactMode : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void inAndOutWithThePositionsStored();
+    void stopwatchRunsOnInTheStrip();
+    void closingInCompactMode();
+    void countdownEndBringsTheFullWindowBack();
+    void refusedWriteLeavesAWindowShown_data();
+    void refusedWriteLeavesAWindowShown();
+
+private:
+    void createForm();
+    /// Clicks SWSmall and waits for the window to show again.
+    void clickSmall();
+    QByteArray settingsText() const;
+    /// The window and the strip's controls as "name left,top widthxheight", and what is hidden.
+    QStringList layout() const;
+
+    std::unique_ptr<FakeEnvironment> m_fake;
+    std::unique_ptr<TForm1> m_form;
+    QStringList m_shown;
+};
+
+namespace {
+
+const QStringList kFullLayout { QStringLiteral("window 303x193, normal"),
+    QStringLiteral("tabs 11111, Stopwatch in front"), QStringLiteral("PageControl1 0,0 303x193"),
+    QStringLiteral("CurrentTime 120,10 65x21"), QStringLiteral("CurrentFreeze 120,10 65x21"),
+    QStringLiteral("SWSmall 248,10 41x35 Small"), QStringLiteral("SWLap 200,88 89x35"),
+    QStringLiteral("SWStart 200,127 89x35"), QStringLiteral("hidden: none") };
+
+const QStringList kCompactLayout { QStringLiteral("window 246x32, stays on top"),
+    QStringLiteral("tabs 00000, Stopwatch in front"), QStringLiteral("PageControl1 0,0 248x33"),
+    QStringLiteral("CurrentTime 1,1 65x21"), QStringLiteral("CurrentFreeze 1,1 65x21"),
+    QStringLiteral("SWSmall 71,1 28x21 Big"), QStringLiteral("SWLap 104,1 65x21"),
+    QStringLiteral("SWStart 174,1 65x21"),
+    QStringLiteral("hidden: LabelCurrentTime SWLog SWReset") };
+
+QString place(const char* name, const QWidget* control)
+{
+    const QRect r = control->geometry();
+    return QStringLiteral("%1 %2,%3 %4x%5")
+        .arg(QLatin1String(name))
+        .arg(r.left())
+        .arg(r.top())
+        .arg(r.width())
+        .arg(r.height());
+}
+
+} // namespace
+
+void TestCompactMode::init()
+{
+    m_fake = std::make_unique<FakeEnvironment>();
+    m_shown.clear();
+    MessageBoxes::setResponder([this](const QString&, const QString& text) { m_shown << text; });
+    createForm();
+}
+
+void TestCompactMode::cleanup()
+{
+    m_form.reset();
+    m_fake.reset();
+    MessageBoxes::setResponder({});
+}
+
+void TestCompactMode::createForm()
+{
+    m_form = std::make_unique<TForm1>(m_fake->environment());
+    m_form->PageControl1->setCurrentWidget(m_form->TabSheet4);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestCompactMode::clickSmall()
+{
+    QTest::mouseClick(m_form->SWSmall, Qt::LeftButton);
+    QVERIFY(m_form->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+QByteArray TestCompactMode::settingsText() const
+{
+    QFile file(m_fake->settingsFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList TestCompactMode::layout() const
+{
+    const TForm1& form = *m_form;
+    QString tabs;
+    for (int index = 0; index < 5; ++index)
+        tabs += form.PageControl1->isTabVisible(index) ? QLatin1Char('1') : QLatin1Char('0');
+    QStringList hidden;
+    if (form.LabelCurrentTime->isHidden())
+        hidden << QStringLiteral("LabelCurrentTime");
+    if (form.SWLog->isHidden())
+        hidden << QStringLiteral("SWLog");
+    if (form.SWReset->isHidden())
+        hidden << QStringLiteral("SWReset");
+    const bool onTop = form.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    return { QStringLiteral("window %1x%2, %3")
+                 .arg(form.width())
+                 .arg(form.height())
+                 .arg(onTop ? QStringLiteral("stays on top") : QStringLiteral("normal")),
+        QStringLiteral("tabs %1, %2 in front")
+            .arg(tabs, form.PageControl1->tabText(form.PageControl1->currentIndex())),
+        place("PageControl1", form.PageControl1), place("CurrentTime", form.CurrentTime),
+        place("CurrentFreeze", form.CurrentFreeze),
+        place("SWSmall", form.SWSmall) + QLatin1Char(' ') + form.SWSmall->text(),
+        place("SWLap", form.SWLap), place("SWStart", form.SWStart),
+        QStringLiteral("hidden: ")
+            + (hidden.isEmpty() ? QStringLiteral("none") : hidden.join(QLatin1Char(' '))) };
+}
+
+void TestCompactMode::inAndOutWithThePositionsStored()
+{
+    TForm1& form = *m_form;
+    QCOMPARE(layout(), kFullLayout);
+    form.move(300, 200);
+
+    // In: the full window's place is stored, the strip goes to its own (the default at first).
+    clickSmall();
+    QCOMPARE(layout(), kCompactLayout);
+    QCOMPARE(form.pos(), QPoint(186, 114));
+    QCOMPARE(settingsText(), QByteArray("[Position]\nTop=200\nLeft=300\n"));
+
+    // Out: the strip's place is stored, the full window comes back where it was.
+    form.move(50, 60);
+    clickSmall();
+    QCOMPARE(layout(), kFullLayout);
+    QCOMPARE(form.pos(), QPoint(300, 200));
+    QCOMPARE(
+        settingsText(), QByteArray("[Position]\nTop=200\nLeft=300\nSmallTop=60\nSmallLeft=50\n"));
+
+    // In again, from another page: the strip reappears where it was moved to.
+    form.PageControl1->setCurrentWidget(form.TabSheet1);
+    form.move(310, 210);
+    form.SWSmallClick();
+    QCOMPARE(layout(), kCompactLayout);
+    QCOMPARE(form.pos(), QPoint(50, 60));
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Stopwatch: 00:00:00:00"));
+    QCOMPARE(
+        settingsText(), QByteArray("[Position]\nTop=210\nLeft=310\nSmallTop=60\nSmallLeft=50\n"));
+    QVERIFY(m_shown.isEmpty());
+}
+
+void TestCompactMode::stopwatchRunsOnInTheStrip()
+{
+    TForm1& form = *m_form;
+    QTest::mousePress(form.SWStart, Qt::LeftButton);
+    QTest::mouseRelease(form.SWStart, Qt::LeftButton);
+    QVERIFY(form.SWTimer->isActive());
+    clickSmall();
+    QVERIFY(form.SWTimer->isActive());
+    QVERIFY(form.CurrentTime->isVisible());
+    QVERIFY(!form.CurrentFreeze->isVisible());
+
+    // Lap and Stop act in the strip as on the full page.
+    m_fake->ticks.advance(1500);
+    QTest::mousePress(form.SWLap, Qt::LeftButton);
+    QTest::mouseRelease(form.SWLap, Qt::LeftButton);
+    QCOMPARE(form.LapNumber->text(), QStringLiteral("1"));
+    QCOMPARE(form.LapFreeze->text(), QStringLiteral("00:00:01:50"));
+    m_fake->ticks.advance(250);
+    QTest::mousePress(form.SWStart, Qt::RightButton);
+    QTest::mouseRelease(form.SWStart, Qt::RightButton);
+    QVERIFY(!form.SWTimer->isActive());
+    QVERIFY(form.CurrentFreeze->isVisible());
+    QCOMPARE(form.CurrentFreeze->text(), QStringLiteral("00:00:01:75"));
+    QCOMPARE(form.CurrentFreeze->pos(), QPoint(1, 1));
+
+    // Started again in the strip, it keeps running through the way back.
+    QTest::mousePress(form.SWStart, Qt::LeftButton);
+    QTest::mouseRelease(form.SWStart, Qt::LeftButton);
+    clickSmall();
+    QVERIFY(form.SWTimer->isActive());
+    QCOMPARE(form.SWStart->text(), QStringLiteral("Stop"));
+    m_fake->ticks.advance(1000);
+    form.SWTimerTimer();
+    QCOMPARE(form.CurrentTime->text(), QStringLiteral("00:00:02:75"));
+}
+
+void TestCompactMode::closingInCompactMode()
+{
+    m_form->move(300, 200);
+    clickSmall();
+    m_form->move(50, 60);
+    QVERIFY(m_form->close());
+    const ProfileFile stored(m_fake->settingsFile);
+    QCOMPARE(stored.readInteger(u"Position", u"SmallTop", -1), 60);
+    QCOMPARE(stored.readInteger(u"Position", u"SmallLeft", -1), 50);
+    QCOMPARE(stored.readInteger(u"Position", u"Top", -1), 200);
+    QCOMPARE(stored.readInteger(u"Position", u"Left", -1), 300);
+    QCOMPARE(stored.readInteger(u"Timer", u"Times", -1), 1);
+
+    // The next start is the full window at the full window's place.
+    createForm();
+    QCOMPARE(layout(), kFullLayout);
+    QCOMPARE(m_form->pos(), QPoint(300, 200));
+}
+
+void TestCompactMode::countdownEndBringsTheFullWindowBack()
+{
+    TForm1& form = *m_form;
+    form.move(300, 200);
+    form.SpinEdit3->setValue(1);
+    form.ButtonTimerStart->click();
+    QVERIFY(form.TimerTimer->Enabled());
+    clickSmall();
+    form.move(50, 60);
+    m_fake->timerClock.advance(1000ms);
+    QTRY_COMPARE_WITH_TIMEOUT(form.ButtonTimerStart->text(), QStringLiteral("OK"), 5000);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.SWSmall->text(), QStringLiteral("Small"));
+    QCOMPARE(form.size(), QSize(303, 193));
+    QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(form.pos(), QPoint(300, 200));
+    // The countdown's own page comes in front after the Stopwatch page.
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+    const ProfileFile stored(m_fake->settingsFile);
+    QCOMPARE(stored.readInteger(u"Position", u"SmallTop", -1), 60);
+    QCOMPARE(stored.readInteger(u"Position", u"SmallLeft", -1), 50);
+}
+
+void TestCompactMode::refusedWriteLeavesAWindowShown_data()
+{
+    QTest::addColumn<bool>("entering");
+    QTest::newRow("entering") << true;
+    QTest::newRow("leaving") << false;
+}
+
+void TestCompactMode::refusedWriteLeavesAWindowShown()
+{
+    QFETCH(bool, entering);
+    TForm1& form = *m_form;
+    form.move(300, 200);
+    if (!entering) {
+        clickSmall();
+        form.move(50, 60);
+        QVERIFY(QFile::remove(m_fake->settingsFile));
+    }
+    QVERIFY(QDir().mkdir(m_fake->settingsFile));
+    QTest::mouseClick(form.SWSmall, Qt::LeftButton);
+    QCOMPARE(m_shown, QStringList { QStringLiteral("Unable to write to ") + m_fake->settingsFile });
+    // Never hidden for good: the full window shows, where it was (entering) or where the strip
+    // was (leaving), as an ordinary window.
+    QVERIFY(form.isVisible());
+    QCOMPARE(layout(), kFullLayout);
+    QCOMPARE(form.pos(), entering ? QPoint(300, 200) : QPoint(50, 60));
+}
+
+QTEST_MAIN(TestCompactMode)
+#include "tst_compactmode.moc"
