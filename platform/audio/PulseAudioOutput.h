@@ -20,12 +20,12 @@ public:
     /// From an event's time to the moment it sounds. The audio thread must not be kept from
     /// running for longer than this less PostWindowNs, the sink's buffer (about 10 ms) and a fill
     /// period, or the stream runs dry (an underrun).
-    static constexpr std::int64_t DefaultLatencyNs = 60'000'000;
+    static constexpr std::int64_t DefaultLatencyNs = 80'000'000;
 
     /// An event posted no later than this after its own time is still placed at that time (a
     /// beat's tick that the GUI thread picks up late on a busy machine); a later one sounds as
     /// soon as it can.
-    static constexpr std::int64_t PostWindowNs = 20'000'000;
+    static constexpr std::int64_t PostWindowNs = 10'000'000;
 
     struct Settings
     {
