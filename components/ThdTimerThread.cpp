@@ -224,6 +224,10 @@ void TTimerThread::Resume()
             wakeWorker = true;
             break;
         case WorkerPhase::Sleeping:
+            // The end time passed during the pause, the worker just has not seen it yet: the
+            // same as held.
+            m_tickDue = std::max(m_tickDue, m_clock.now());
+            break;
         case WorkerPhase::HandingOver:
         case WorkerPhase::Delivering:
             break;

@@ -265,9 +265,9 @@ void TestTempoRules::metronome_data()
     QTest::newRow("Start again before the interrupted wait ends: at its end")
         << QStringLiteral("0:start 1000:beat 1400:stop 1700:start 2000:beat 3000:beat")
         << QList<long long> { 1000, 2000, 3000 } << QList<long long> { 1000, 2000, 3000 };
-    QTest::newRow("Start again after it: at once, placed at the wait's end")
+    QTest::newRow("Start again after it: at once, placed when it was let go")
         << QStringLiteral("0:start 1000:beat 1400:stop 2300:start 2300:beat 3300:beat")
-        << QList<long long> { 1000, 2000, 3300 } << QList<long long> { 1000, 2300, 3300 };
+        << QList<long long> { 1000, 2300, 3300 } << QList<long long> { 1000, 2300, 3300 };
     QTest::newRow("a typed 0 keeps a beat a minute")
         << QStringLiteral("0:tempo=0 0:start 1000:beat 61000:beat")
         << QList<long long> { 1000, 61000 } << QList<long long> { 1000, 61000 };
