@@ -129,6 +129,11 @@ class Desktop:
                 os.close(write_end)
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
+    def _x_ready(self):
+        """Whether an X server answers on this desktop's DISPLAY (for a server that tells no
+        readiness of its own)."""
+        return subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0
+
     def _window_manager_ready(self):
         out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
         return "window id" in out

@@ -374,13 +374,14 @@ void TestTempoPage::metronomeBeatsAtTheTickTimes()
     QTest::mouseClick(form.Tempogenbutton, Qt::LeftButton);
     advanceToBeat(30000ms, 5);
     // Stopped again and started after the wait's end: the beat at once, its sound placed at
-    // the tick's due time, not at the moment the handler ran.
+    // the moment Start let the held tick go (when it became due), not at the past end of the
+    // wait and not at the moment the handler ran.
     QTest::mouseClick(form.Tempogenbutton, Qt::LeftButton);
     m_fake->timerClock.advance(60100ms);
     QTest::mouseClick(form.Tempogenbutton, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(qsizetype(m_fake->beepTimes.size()), qsizetype(6), 5000);
     QCOMPARE(m_fake->timerClock.elapsedMs(), 122500);
-    QCOMPARE(beepMs(), (QList<long long> { 1000, 2000, 2200, 2400, 62400, 122400 }));
+    QCOMPARE(beepMs(), (QList<long long> { 1000, 2000, 2200, 2400, 62400, 122500 }));
 }
 
 void TestTempoPage::loadsStoredValues_data()
