@@ -3,6 +3,7 @@
 #include "common/Captions.h"
 #include "common/DateTimeText.h"
 #include "pages/alarm/AlarmRules.h"
+#include "pages/alarm/AlarmSaving.h"
 #include "platform/Application.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/MessageBox.h"
@@ -308,11 +309,13 @@ void TForm1::CreateAlarmPage()
             *handled = selected;
             click();
         });
-    connect(BAlarmDelete, &QPushButton::clicked, this, Guarded(this, &TForm1::BAlarmDeleteClick));
+    // The three buttons that change the alarms save them after every change.
+    connect(BAlarmDelete, &QPushButton::clicked, this,
+        [this] { RunAndSaveAlarms(*this, [this] { BAlarmDeleteClick(); }); });
     connect(ButtonAlarmSet, &QPushButton::clicked, this,
-        [this] { RunHandler([this] { ButtonAlarmSetClick(ButtonAlarmSet); }); });
+        [this] { RunAndSaveAlarms(*this, [this] { ButtonAlarmSetClick(ButtonAlarmSet); }); });
     connect(ButtonSnooze, &QPushButton::clicked, this,
-        [this] { RunHandler([this] { ButtonAlarmSetClick(ButtonSnooze); }); });
+        [this] { RunAndSaveAlarms(*this, [this] { ButtonAlarmSetClick(ButtonSnooze); }); });
 }
 
 void TForm1::ShowAlarmDateToday()
