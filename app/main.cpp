@@ -5,6 +5,7 @@
 #include "pages/stopwatch/UnitSWLog.h"
 #include "platform/Application.h"
 #include "platform/DisplayStart.h"
+#include "platform/SessionGuard.h"
 #include "platform/audio/SoundSystem.h"
 
 #include <QDir>
@@ -44,6 +45,12 @@ int main(int argc, char** argv)
     TForm1 form(environment);
     // The lap log window comes after the main window, hidden, and goes before it.
     TFormSWLog formSWLog(form.LapLog, &form);
+    // From here on, log-off and SIGTERM, SIGHUP or SIGINT save what a close saves, then end.
+    // Not earlier: a save in the middle of creation would write settings not yet read.
+    SessionGuard sessionGuard([&form] {
+        if (form.Settings)
+            form.FormClose();
+    });
     form.show();
     return TApplication::exec();
 }
