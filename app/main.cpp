@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/DisplayStart.h"
 #include "platform/SessionGuard.h"
+#include "platform/SingleInstance.h"
 #include "platform/audio/SoundSystem.h"
 
 #include <QDir>
@@ -27,6 +28,19 @@ int main(int argc, char** argv)
     // Links the windows to the desktop entry (its icon and name in the task bar).
     TApplication::setDesktopFileName(QStringLiteral(ZELVANE_APP_ID));
     TApplication::setTitle(QStringLiteral("Zelvane"));
+
+    // One program per alarm folder: a second window's close would overwrite the first one's
+    // alarms. A later start brings the running window forward instead.
+    SingleInstance instance(QDir::currentPath());
+    if (!instance.isFirst()) {
+        if (instance.askFirstToComeForward(5000)) {
+            std::fprintf(
+                stderr, "zelvane: already running in this folder; its window comes forward\n");
+            return 0;
+        }
+        std::fprintf(stderr, "zelvane: already running in this folder, and not answering\n");
+        return 1;
+    }
 
     SoundSystem sound;
     // Without a sound server the default beep is the desktop's own.
@@ -50,6 +64,13 @@ int main(int argc, char** argv)
     SessionGuard sessionGuard([&form] {
         if (form.Settings)
             form.FormClose();
+    });
+    QObject::connect(&instance, &SingleInstance::comeForwardRequested, &form, [&form] {
+        TApplication::Restore(&form);
+        form.show();
+        SetForegroundWindow(&form);
+        // Many desktops refuse to raise a window for a program that has no focus.
+        QApplication::alert(&form);
     });
     form.show();
     return TApplication::exec();
