@@ -4,7 +4,10 @@
 #include "components/ThdTimerClock.h"
 #include "pages/stopwatch/UnitSWLog.h"
 #include "platform/Application.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/DisplayStart.h"
+#include "platform/ErrorBoundary.h"
+#include "platform/ResumeWatcher.h"
 #include "platform/SessionGuard.h"
 #include "platform/SingleInstance.h"
 #include "platform/audio/SoundSystem.h"
@@ -65,6 +68,18 @@ int main(int argc, char** argv)
         if (form.Settings)
             form.FormClose();
     });
+    // The alerts as desktop notifications too; the alarm's actions act as its buttons.
+    DesktopNotifications notifications(
+        QDBusConnection::sessionBus(), TApplication::Title(), QStringLiteral(ZELVANE_APP_ID));
+    form.Notifications = &notifications;
+    QObject::connect(&notifications, &DesktopNotifications::actionInvoked, &form,
+        [&form](DesktopNotifications::Alert alert, const QString& key) {
+            if (alert == DesktopNotifications::Alert::Alarm)
+                form.AlarmNotificationAction(key);
+        });
+    // An alarm that fell due while the machine slept rings on waking, not a tick later.
+    ResumeWatcher resume(QDBusConnection::systemBus());
+    QObject::connect(&resume, &ResumeWatcher::resumed, &form, Guarded(&form, &TForm1::AlarmCheck));
     QObject::connect(&instance, &SingleInstance::comeForwardRequested, &form, [&form] {
         TApplication::Restore(&form);
         form.show();
