@@ -41,6 +41,17 @@ DesktopNotifications::DesktopNotifications(
     });
 }
 
+DesktopNotifications::~DesktopNotifications()
+{
+    for (const Shown& slot : m_shown) {
+        if (slot.id == 0)
+            continue;
+        QDBusMessage message = call(QStringLiteral("CloseNotification"));
+        message << slot.id;
+        m_bus.call(message, QDBus::Block, 1000);
+    }
+}
+
 void DesktopNotifications::post(
     Alert alert, const QString& summary, const QString& body, const QStringList& actions)
 {

@@ -25,6 +25,9 @@ public:
     /// appName and icon are what the service shows the notifications under.
     DesktopNotifications(
         QDBusConnection bus, QString appName, QString icon, QObject* parent = nullptr);
+    /// Withdraws what still shows, waiting a moment for the service: actions on a notification
+    /// of a program that has ended would go nowhere.
+    ~DesktopNotifications() override;
 
     /// Shows a notification for alert with a plain-text summary and body and the given actions
     /// (pairs of key and label, in order), withdrawing the one shown before.

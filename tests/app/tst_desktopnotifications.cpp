@@ -131,6 +131,13 @@ DesktopNotifications& TestDesktopNotifications::start()
 
 void TestDesktopNotifications::cleanup()
 {
+    // Withdrawn first: the end's own withdrawal waits for an answer that this thread, which the
+    // service runs on too, could only give after the wait.
+    if (m_notifications) {
+        for (const auto alert :
+            { DesktopNotifications::Alert::TimesUp, DesktopNotifications::Alert::Alarm })
+            m_notifications->withdraw(alert);
+    }
     m_notifications.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("program %1").arg(m_round));
     m_serviceBus->unregisterService(kInterface);

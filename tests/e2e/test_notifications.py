@@ -3,7 +3,7 @@ test's private session bus (notification_server.py, which records what it receiv
 user picking actions; and Debian's dunst, where it is installed). An alarm's notification
 carries its time and message and the actions "OK" and "Snooze", which act as the buttons do,
 only on the firing their notification announced; the buttons withdraw it. The countdown's alert
-posts "Time's Up!", withdrawn by "OK"."""
+posts "Time's Up!", withdrawn by "OK". What still shows when the program ends is withdrawn."""
 
 import datetime
 import json
@@ -172,7 +172,14 @@ class Notifications(unittest.TestCase):
             # for a motion that never comes).
             desk.xdotool("click", 1)
             self.assertTrue(service.closed(times_up["id"]), service.calls())
+
+            # Once more, and the window closed while "Time's Up!" shows: the program's end
+            # withdraws it, since its actions would go nowhere.
+            time.sleep(0.3)
+            desk.xdotool("click", 1)  # "Start"
+            _, _, again = service.notified(3)
             app.assert_clean_exit(self)
+            self.assertTrue(service.closed(again["id"]), service.calls())
         self.assertEqual(read(cwd, "ZVAlarms.txt"), b"Tea\r\n")
 
     @unittest.skipUnless(shutil.which("dunst") and shutil.which("dunstctl"), "no dunst")
