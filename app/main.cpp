@@ -59,6 +59,10 @@ int main(int argc, char** argv)
     const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
         sound.speakerPorts(), applicationMessagePump(),
         [&sound](std::int64_t steadyNs) { sound.MessageBeep(steadyNs); }, settingsFile };
+    // The alerts as desktop notifications too; the alarm's actions act as its buttons. Made
+    // before the main window, so that it outlives the window's use of it.
+    DesktopNotifications notifications(
+        QDBusConnection::sessionBus(), TApplication::Title(), QStringLiteral(ZELVANE_APP_ID));
     TForm1 form(environment);
     // The lap log window comes after the main window, hidden, and goes before it.
     TFormSWLog formSWLog(form.LapLog, &form);
@@ -68,9 +72,6 @@ int main(int argc, char** argv)
         if (form.Settings)
             form.FormClose();
     });
-    // The alerts as desktop notifications too; the alarm's actions act as its buttons.
-    DesktopNotifications notifications(
-        QDBusConnection::sessionBus(), TApplication::Title(), QStringLiteral(ZELVANE_APP_ID));
     form.Notifications = &notifications;
     QObject::connect(&notifications, &DesktopNotifications::actionInvoked, &form,
         [&form](DesktopNotifications::Alert alert, const QString& key) {
