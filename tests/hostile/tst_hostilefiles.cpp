@@ -163,7 +163,8 @@ void TestHostileFiles::alarmFiles_data()
         << Loaded { 1, 1, 1, {}, 0, TextToDateTime(dentist), true };
     QTest::newRow("1 MB time on one line")
         << AlarmFileSet { "x\r\n", megabyte + "\r\n", megabyte }
-        << Loaded { 1, 1, 1, { notDateTime(QString::fromLatin1(megabyte)) }, 0, 0, false };
+        << Loaded { 1, 1, 1, { notDateTime(QString(100, QLatin1Char('a')) + QChar(0x2026)) }, 0, 0,
+               false };
     QTest::newRow("NUL bytes end each file's text")
         << AlarmFileSet { QByteArray("Dentist\r\n\0Standup\r\n", 20),
                (dentist + QStringLiteral("\r\n")).toUtf8() + QByteArray("\0\xff\r\n", 4),
@@ -198,7 +199,7 @@ void TestHostileFiles::alarmFiles_data()
             << AlarmFileSet { junk(64 * 1024, 1), times, junk(64 * 1024, 3) }
             << Loaded { int(AlarmFiles::DecodeLines(junk(64 * 1024, 1)).size()),
                    int(timeLines.size()), int(AlarmFiles::DecodeLines(junk(64 * 1024, 3)).size()),
-                   { notDateTime(timeLines.value(0)) }, 0, 0, false };
+                   { notDateTime(QuotedInError(timeLines.value(0))) }, 0, 0, false };
     }
 }
 
