@@ -15,12 +15,30 @@ const char* const kLocales[] = { "C", "en_US", "de_DE", "en_GB", "fr_FR", "sq_AL
     "ko_KR", "ja_JP", "zh_CN", "fa_IR", "hi_IN", "my_MM", "th_TH", "ru_RU" };
 constexpr std::size_t kLocaleCount = sizeof(kLocales) / sizeof(kLocales[0]);
 
-const DateTimeTextCodec& codec(std::size_t index)
+/// The reader of a locale of the list above.
+const DateTimeTextCodec& listedCodec(std::size_t index)
 {
     static std::vector<std::unique_ptr<DateTimeTextCodec>> codecs(kLocaleCount);
     auto& slot = codecs[index];
     if (!slot)
         slot = std::make_unique<DateTimeTextCodec>(QLocale(QString::fromLatin1(kLocales[index])));
+    return *slot;
+}
+
+/// Every locale Qt knows, for the inputs that ask for any.
+const QList<QLocale>& allLocales()
+{
+    static const QList<QLocale> locales
+        = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    return locales;
+}
+
+const DateTimeTextCodec& anyCodec(std::size_t index)
+{
+    static std::vector<std::unique_ptr<DateTimeTextCodec>> codecs(allLocales().size());
+    auto& slot = codecs[index];
+    if (!slot)
+        slot = std::make_unique<DateTimeTextCodec>(allLocales().at(index));
     return *slot;
 }
 
@@ -41,9 +59,18 @@ void FuzzTargets::DateTimeTextInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return;
-    const std::size_t localeIndex = (data[0] & 0x7f) % kLocaleCount;
-    const DateTimeTextCodec& reader = codec(localeIndex);
-    const QString text = textOf(data + 1, size - 1, data[0] & 0x80);
+    // Bit 6 of the first byte: any locale, by the two bytes after it; else one of the list.
+    const bool any = data[0] & 0x40;
+    if (any && size < 3)
+        return;
+    const std::size_t localeIndex = any
+        ? (data[1] | data[2] << 8) % static_cast<std::size_t>(allLocales().size())
+        : (data[0] & 0x3f) % kLocaleCount;
+    const QLocale locale
+        = any ? allLocales().at(localeIndex) : QLocale(QString::fromLatin1(kLocales[localeIndex]));
+    const DateTimeTextCodec& reader = any ? anyCodec(localeIndex) : listedCodec(localeIndex);
+    const std::size_t skip = any ? 3 : 1;
+    const QString text = textOf(data + skip, size - skip, data[0] & 0x80);
 
     TDateTime value = 0;
     try {
@@ -71,9 +98,9 @@ void FuzzTargets::DateTimeTextInput(const std::uint8_t* data, std::size_t size)
             FuzzFailure(QStringLiteral("'%1' is written differently").arg(written));
     } catch (const AppError& error) {
         FuzzFailure(QStringLiteral("%1 (locale %2) cannot read back its own text: %3")
-                        .arg(text, QString::fromLatin1(kLocales[localeIndex]), error.message()));
+                        .arg(text, locale.name(), error.message()));
     }
     // The one-call form agrees with the codec.
-    if (TextToDateTime(written, QLocale(QString::fromLatin1(kLocales[localeIndex]))) != value)
+    if (TextToDateTime(written, locale) != value)
         FuzzFailure(QStringLiteral("TextToDateTime disagrees with its codec"));
 }

@@ -13,8 +13,9 @@ namespace FuzzTargets {
 /// The input as a settings file, read key by key as the main window reads it, then written.
 void ProfileFileInput(const std::uint8_t* data, std::size_t size);
 
-/// The first byte picks a locale (and, with its top bit, UTF-16 for the rest); the rest is
-/// date-time text read in that locale.
+/// The first byte picks one of sixteen locales, or with bit 6 any locale Qt knows by the two
+/// bytes after it, and with its top bit UTF-16 for the rest; the rest is date-time text read in
+/// that locale.
 void DateTimeTextInput(const std::uint8_t* data, std::size_t size);
 
 /// The input split into the three alarm files (which of them exist: the last byte), loaded into
