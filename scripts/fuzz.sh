@@ -29,7 +29,7 @@ for target in "${targets[@]}"; do
     if TMPDIR="$scratch" build-fuzz/fuzz/"fuzz_$target" -max_total_time="$seconds" \
         -dict="fuzz/$target/dict" -timeout=25 -artifact_prefix="build-fuzz/artifacts/$target/" \
         -print_final_stats=1 "build-fuzz/corpus/$target" "fuzz/$target/corpus" >"$log" 2>&1; then
-        grep -E '^#[0-9]+ +(INITED|DONE)|stat::number_of_executed_units|stat::average_exec_per_sec' \
+        grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|stat::number_of_executed_units|stat::average_exec_per_sec' \
             "$log" || true
     else
         failed+=("$target")
