@@ -25,10 +25,13 @@ failed=()
 for target in "${targets[@]}"; do
     mkdir -p "build-fuzz/corpus/$target" "build-fuzz/artifacts/$target" build-fuzz/logs
     log="build-fuzz/logs/$target.log"
+    # New inputs go to the first folder; the seeds and the kept inputs are read only.
+    corpora=("build-fuzz/corpus/$target" "fuzz/$target/corpus")
+    [ -d "fuzz/$target/regressions" ] && corpora+=("fuzz/$target/regressions")
     echo "== fuzz_$target for $seconds s"
     if TMPDIR="$scratch" build-fuzz/fuzz/"fuzz_$target" -max_total_time="$seconds" \
         -dict="fuzz/$target/dict" -timeout=25 -artifact_prefix="build-fuzz/artifacts/$target/" \
-        -print_final_stats=1 "build-fuzz/corpus/$target" "fuzz/$target/corpus" >"$log" 2>&1; then
+        -print_final_stats=1 "${corpora[@]}" >"$log" 2>&1; then
         grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|stat::number_of_executed_units|stat::average_exec_per_sec' \
             "$log" || true
     else
