@@ -4,7 +4,12 @@
 #include "components/ThdTimerClock.h"
 #include "pages/stopwatch/UnitSWLog.h"
 #include "platform/Application.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/DisplayStart.h"
+#include "platform/ErrorBoundary.h"
+#include "platform/ResumeWatcher.h"
+#include "platform/SessionGuard.h"
+#include "platform/SingleInstance.h"
 #include "platform/audio/SoundSystem.h"
 
 #include <QDir>
@@ -27,6 +32,19 @@ int main(int argc, char** argv)
     TApplication::setDesktopFileName(QStringLiteral(ZELVANE_APP_ID));
     TApplication::setTitle(QStringLiteral("Zelvane"));
 
+    // One program per alarm folder: a second window's close would overwrite the first one's
+    // alarms. A later start brings the running window forward instead.
+    SingleInstance instance(QDir::currentPath());
+    if (!instance.isFirst()) {
+        if (instance.askFirstToComeForward(5000)) {
+            std::fprintf(
+                stderr, "zelvane: already running in this folder; its window comes forward\n");
+            return 0;
+        }
+        std::fprintf(stderr, "zelvane: already running in this folder, and not answering\n");
+        return 1;
+    }
+
     SoundSystem sound;
     // Without a sound server the default beep is the desktop's own.
     sound.setFallbackBeep([] { QApplication::beep(); });
@@ -41,9 +59,35 @@ int main(int argc, char** argv)
     const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
         sound.speakerPorts(), applicationMessagePump(),
         [&sound](std::int64_t steadyNs) { sound.MessageBeep(steadyNs); }, settingsFile };
+    // The alerts as desktop notifications too; the alarm's actions act as its buttons. Made
+    // before the main window, so that it outlives the window's use of it.
+    DesktopNotifications notifications(
+        QDBusConnection::sessionBus(), TApplication::Title(), QStringLiteral(ZELVANE_APP_ID));
     TForm1 form(environment);
     // The lap log window comes after the main window, hidden, and goes before it.
     TFormSWLog formSWLog(form.LapLog, &form);
+    // From here on, log-off and SIGTERM, SIGHUP or SIGINT save what a close saves, then end.
+    // Not earlier: a save in the middle of creation would write settings not yet read.
+    SessionGuard sessionGuard([&form] {
+        if (form.Settings)
+            form.FormClose();
+    });
+    form.Notifications = &notifications;
+    QObject::connect(&notifications, &DesktopNotifications::actionInvoked, &form,
+        [&form](DesktopNotifications::Alert alert, const QString& key) {
+            if (alert == DesktopNotifications::Alert::Alarm)
+                form.AlarmNotificationAction(key);
+        });
+    // An alarm that fell due while the machine slept rings on waking, not a tick later.
+    ResumeWatcher resume(QDBusConnection::systemBus());
+    QObject::connect(&resume, &ResumeWatcher::resumed, &form, Guarded(&form, &TForm1::AlarmCheck));
+    QObject::connect(&instance, &SingleInstance::comeForwardRequested, &form, [&form] {
+        TApplication::Restore(&form);
+        form.show();
+        SetForegroundWindow(&form);
+        // Many desktops refuse to raise a window for a program that has no focus.
+        QApplication::alert(&form);
+    });
     form.show();
     return TApplication::exec();
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class DesktopNotifications;
 class QTabWidget;
 class QTimer;
 class SpeakerPorts;
@@ -70,6 +71,8 @@ public:
     TPCSpeaker* Speaker = nullptr;
     /// The settings file, from FormCreate to FormClose.
     std::unique_ptr<ProfileFile> Settings;
+    /// Where the alerts are also posted as desktop notifications; none when null.
+    DesktopNotifications* Notifications = nullptr;
 
     // Main window handlers (vezizovazi.cpp)
     void FormCreate();
@@ -94,6 +97,8 @@ public:
     void ButtonAlarmSetClick(QObject* sender);
     /// The alarm check the status ticker runs after the title.
     void AlarmCheck();
+    /// An action picked in the ringing alarm's notification: "ok" or "snooze", as the buttons.
+    void AlarmNotificationAction(const QString& key);
     /// The date field shows today's date.
     void ShowAlarmDateToday();
 

@@ -500,7 +500,18 @@ TDateTime DateTimeTextCodec::fromText(const QString& text) const
             return EncodeDateTime(QDate(fields.year, fields.month, fields.day),
                 QTime(fields.hour, fields.minute, fields.second));
     }
-    throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(QuotedInError(text)));
+}
+
+QString QuotedInError(const QString& text)
+{
+    // A damaged file's line can be a megabyte long; a message box with all of it takes many
+    // seconds to lay out and shows no more than a line of it.
+    constexpr qsizetype kQuoted = 100;
+    if (text.size() <= kQuoted)
+        return text;
+    const qsizetype cut = text.at(kQuoted - 1).isHighSurrogate() ? kQuoted - 1 : kQuoted;
+    return text.left(cut) + QChar(0x2026);
 }
 
 QString DateTimeToText(TDateTime value, const QLocale& locale)

@@ -44,7 +44,7 @@ public:
     QString toText(TDateTime value) const;
 
     /// The date alone, or date and time, to whole seconds. Raises AppError
-    /// "'<text>' is not a valid date and time" on anything else.
+    /// "'<text>' is not a valid date and time" on anything else (a long text cut, QuotedInError).
     TDateTime fromText(const QString& text) const;
 
     /// One element of a date or time format: a field or literal text.
@@ -86,9 +86,14 @@ private:
     QStringList m_dayNames[2];
 };
 
+/// The text as the parse error quotes it: whole up to 100 characters, else its first 100 and
+/// an ellipsis ("…"); no date-time text is that long.
+QString QuotedInError(const QString& text);
+
 /// The short date, then, unless the time of day is 00:00:00, a blank and the long time.
 QString DateTimeToText(TDateTime value, const QLocale& locale = QLocale::system());
 
 /// Reads the text DateTimeToText writes: the date alone, or date and time, to whole seconds.
-/// Raises AppError "'<text>' is not a valid date and time" on anything else.
+/// Raises AppError "'<text>' is not a valid date and time" on anything else (a long text cut,
+/// QuotedInError).
 TDateTime TextToDateTime(const QString& text, const QLocale& locale = QLocale::system());

@@ -14,6 +14,11 @@ packages=(
     # a Wayland session to run in: a headless compositor with XWayland, and Qt's Wayland
     # platform, which the program must pass over for XWayland
     weston xwayland qt6-wayland
+    # a real notification service for the alerts' desktop notifications; the test's own service
+    # runs on the D-Bus and GLib bindings
+    dunst python3-dbus python3-gi
+    # fuzzing: clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-dev
     # the Debian package and the checks of what it installs
     dpkg-dev desktop-file-utils appstream
 )

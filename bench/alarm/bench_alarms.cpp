@@ -1,7 +1,8 @@
-// Figures of the alarm store with many alarms, on the real main window: the CPU time of the
-// once-a-second alarm check and of the whole status tick with the Alarm page in front, of one
-// search for the earliest alarm, and of a save, with how long its three renames take (the only
-// moment at which the three files can be from different saves).
+// Figures of the alarm store with many alarms, on the real main window: how long the window
+// takes to open on alarm files that hold them (creation loads the files and searches for the
+// earliest alarm), the CPU time of the once-a-second alarm check and of the whole status tick with
+// the Alarm page in front, of one search for the earliest alarm, and of a save, with how long its
+// three renames take (the only moment at which the three files can be from different saves).
 //
 //     bench_alarms [alarms, default 1000]   (QT_QPA_PLATFORM=offscreen works)
 
@@ -58,19 +59,41 @@ int main(int argc, char** argv)
         sound.speakerPorts(), applicationMessagePump(),
         [&sound](std::int64_t steadyNs) { sound.MessageBeep(steadyNs); },
         directory.filePath(QStringLiteral("Zelvane.ini")) };
+    {
+        // The files of alarms a year ahead and later, so that the check compares and never fires.
+        AlarmStore files;
+        const TDateTime now = systemTickSource().now();
+        for (int i = 0; i < alarms; ++i)
+            files.Append(QStringLiteral("Alarm number %1").arg(i), now + 365 + i / 97.0,
+                i % 3 ? QStringLiteral("Date") : QStringLiteral("EvDay"));
+        files.SaveAlarmFiles();
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto msSince = [](Clock::time_point begin) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    };
+    std::vector<double> loads;
+    for (int round = 0; round < 5; ++round) {
+        AlarmStore store;
+        const auto begin = Clock::now();
+        store.LoadAlarmFiles();
+        loads.push_back(msSince(begin));
+    }
+    const auto opening = Clock::now();
     TForm1 form(environment);
+    const double created = msSince(opening);
     form.TimerTitle->stop();
-    // Alarms a year ahead and later, so that the check compares and never fires.
-    const TDateTime now = systemTickSource().now();
-    for (int i = 0; i < alarms; ++i)
-        form.Append(QStringLiteral("Alarm number %1").arg(i), now + 365 + i / 97.0,
-            i % 3 ? QStringLiteral("Date") : QStringLiteral("EvDay"));
-    form.FindNextAlarm();
     form.show();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
     QCoreApplication::processEvents();
+    const double shown = msSince(opening);
 
     std::printf("store of %d alarms, Alarm page in front\n", alarms);
+    std::printf("reading the three files into a store: %.1f ms median of 5\n", median(loads));
+    std::printf("opening the main window on them: %.1f ms to create it (read and search), "
+                "%.1f ms to its first paint on the Alarm page\n",
+        created, shown);
     std::printf(
         "alarm check: %.1f ns CPU per tick\n", cpuNsPerCall(1000000, [&] { form.AlarmCheck(); }));
     std::printf("status tick (title, then the check): %.2f us CPU per tick\n",
@@ -78,7 +101,6 @@ int main(int argc, char** argv)
     std::printf("search for the earliest alarm: %.3f ms CPU\n",
         cpuNsPerCall(50, [&] { form.FindNextAlarm(); }) / 1e6);
 
-    using Clock = std::chrono::steady_clock;
     std::vector<double> saves;
     std::vector<double> renameWindows;
     for (int round = 0; round < 20; ++round) {

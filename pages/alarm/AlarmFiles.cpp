@@ -69,6 +69,10 @@ QStringList AlarmFiles::DecodeLines(QByteArray bytes)
 QByteArray AlarmFiles::EncodeLines(const QStringList& lines)
 {
     QByteArray bytes;
+    // Reading drops a byte-order mark at the start of a file; a first entry that starts with
+    // that character keeps it behind one written for reading to drop.
+    if (!lines.isEmpty() && lines.front().startsWith(QChar(0xFEFF)))
+        bytes += "\xef\xbb\xbf";
     for (QString line : lines) {
         for (QChar& c : line) {
             if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0))

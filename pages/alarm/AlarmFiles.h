@@ -20,7 +20,8 @@ inline const QString KindsFile = QStringLiteral("ZVAlarmSet.txt");
 QStringList DecodeLines(QByteArray bytes);
 
 /// The bytes of a file holding lines: each line in UTF-8 followed by CR LF; no lines, no bytes.
-/// A line break or NUL inside an entry is written as a blank, so that line i stays entry i.
+/// A line break or NUL inside an entry is written as a blank, so that line i stays entry i; a
+/// first entry that starts with U+FEFF is preceded by a byte-order mark, so that it reads back.
 QByteArray EncodeLines(const QStringList& lines);
 
 /// The path of a file name inside directory; an empty directory is the current one.

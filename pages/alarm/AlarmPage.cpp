@@ -3,10 +3,13 @@
 #include "common/Captions.h"
 #include "common/DateTimeText.h"
 #include "pages/alarm/AlarmRules.h"
+#include "pages/alarm/AlarmSaving.h"
 #include "platform/Application.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/MessageBox.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
@@ -26,6 +29,8 @@
 namespace {
 
 const QString kSetAlarm = QStringLiteral("Set Alarm");
+const QString kOkAction = QStringLiteral("ok");
+const QString kSnoozeAction = QStringLiteral("snooze");
 const QColor kSilver(192, 192, 192);
 
 /// The Alarm page's controls as the alarm rules see them.
@@ -128,6 +133,14 @@ public:
     {
         TApplication::Restore(&m_form);
         SetForegroundWindow(&m_form);
+        // Many desktops refuse to raise a window: the alarm is also seen in a notification,
+        // whose actions do what the two buttons do, and in the task bar.
+        if (m_form.Notifications) {
+            m_form.Notifications->post(DesktopNotifications::Alert::Alarm,
+                m_form.PanelAlarm->text(), m_form.lAlarm->text(),
+                { kOkAction, Captions::OK, kSnoozeAction, m_form.ButtonSnooze->text() });
+        }
+        QApplication::alert(&m_form);
     }
     void soundAlarm() override { SoundAlarm(); }
 
@@ -308,11 +321,13 @@ void TForm1::CreateAlarmPage()
             *handled = selected;
             click();
         });
-    connect(BAlarmDelete, &QPushButton::clicked, this, Guarded(this, &TForm1::BAlarmDeleteClick));
+    // The three buttons that change the alarms save them after every change.
+    connect(BAlarmDelete, &QPushButton::clicked, this,
+        [this] { RunAndSaveAlarms(*this, [this] { BAlarmDeleteClick(); }); });
     connect(ButtonAlarmSet, &QPushButton::clicked, this,
-        [this] { RunHandler([this] { ButtonAlarmSetClick(ButtonAlarmSet); }); });
+        [this] { RunAndSaveAlarms(*this, [this] { ButtonAlarmSetClick(ButtonAlarmSet); }); });
     connect(ButtonSnooze, &QPushButton::clicked, this,
-        [this] { RunHandler([this] { ButtonAlarmSetClick(ButtonSnooze); }); });
+        [this] { RunAndSaveAlarms(*this, [this] { ButtonAlarmSetClick(ButtonSnooze); }); });
 }
 
 void TForm1::ShowAlarmDateToday()
@@ -358,7 +373,21 @@ void TForm1::BAlarmDeleteClick()
 void TForm1::ButtonAlarmSetClick(QObject* sender)
 {
     AlarmPageView view(*this);
+    // An acknowledgement, by a button or by the notification: the notification goes.
+    if (!view.composing() && Notifications)
+        Notifications->withdraw(DesktopNotifications::Alert::Alarm);
     AlarmSetClicked(view, *this, m_ticks, sender == ButtonSnooze);
+}
+
+void TForm1::AlarmNotificationAction(const QString& key)
+{
+    QPushButton* button = key == kOkAction ? ButtonAlarmSet
+        : key == kSnoozeAction             ? ButtonSnooze
+                                           : nullptr;
+    // Only a ringing alarm is acknowledged; its notification is withdrawn when it stops ringing.
+    if (!button || !ButtonSnooze->isEnabled())
+        return;
+    RunAndSaveAlarms(*this, [this, button] { ButtonAlarmSetClick(button); });
 }
 
 void TForm1::AlarmCheck()

@@ -68,6 +68,7 @@ void AlarmStore::InsertAtTop(const QString& message, TDateTime time, const QStri
     AlarmMessages.setData(AlarmMessages.index(0), message);
     AlarmTimes.insert(0, m_codec.toText(time));
     AlarmKinds.insert(0, kind);
+    ++m_changes;
 }
 
 void AlarmStore::Append(const QString& message, TDateTime time, const QString& kind)
@@ -77,18 +78,22 @@ void AlarmStore::Append(const QString& message, TDateTime time, const QString& k
     AlarmMessages.setData(AlarmMessages.index(row), message);
     AlarmTimes.append(m_codec.toText(time));
     AlarmKinds.append(kind);
+    ++m_changes;
 }
 
 void AlarmStore::ReplaceTime(int i, TDateTime time)
 {
     entry(AlarmTimes, i);
     AlarmTimes[i] = m_codec.toText(time);
+    ++m_changes;
 }
 
 void AlarmStore::Delete(int i)
 {
     entry(AlarmTimes, i);
     AlarmTimes.removeAt(i);
+    // Counted at once: a delete stopped by a missing kind has changed the times already.
+    ++m_changes;
     entry(AlarmKinds, i);
     AlarmKinds.removeAt(i);
     if (i >= 0 && i < AlarmMessages.rowCount())

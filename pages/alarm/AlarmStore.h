@@ -66,6 +66,10 @@ public:
     /// Whether this run may write the alarm files.
     bool SavesAllowed() const { return m_savesAllowed; }
 
+    /// Counts the changes made to the lists through the operations above (insert, append,
+    /// replace, delete), so that a handler's caller can tell whether the alarms need saving.
+    std::uint64_t ChangeCount() const { return m_changes; }
+
     const DateTimeTextCodec& Codec() const { return m_codec; }
 
 private:
@@ -73,4 +77,5 @@ private:
 
     DateTimeTextCodec m_codec;
     bool m_savesAllowed = true;
+    std::uint64_t m_changes = 0;
 };

@@ -6,6 +6,7 @@
 #include "components/ThdTimer.h"
 #include "pages/timer/CountdownRules.h"
 #include "platform/Application.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/Layout.h"
 #include "platform/SpinEdit.h"
@@ -89,6 +90,13 @@ public:
             m_form.CloseLapLog();
         TApplication::Restore(&m_form);
         SetForegroundWindow(&m_form);
+        // Many desktops refuse to raise a window: the alert is also seen in a notification and
+        // in the task bar.
+        if (m_form.Notifications) {
+            m_form.Notifications->post(
+                DesktopNotifications::Alert::TimesUp, QStringLiteral("Time's Up!"), QString(), {});
+        }
+        QApplication::alert(&m_form);
         SoundAlarm();
     }
 
@@ -221,6 +229,9 @@ void TForm1::SpinEdit2Click()
 void TForm1::ButtonTimerStartClick()
 {
     TimerPageView view(*this);
+    // "OK" puts the Time's Up display away, and its notification with it.
+    if (view.caption() == StartCaption::OK && Notifications)
+        Notifications->withdraw(DesktopNotifications::Alert::TimesUp);
     CountdownStartClick(view, RemainingSeconds);
 }
 

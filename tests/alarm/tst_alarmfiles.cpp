@@ -144,6 +144,13 @@ void TestAlarmFiles::encodeLines_data()
     QTest::newRow("a line break inside an entry stays on its line") << QStringList {
         QStringLiteral("a\r\nb"), QStringLiteral("c\nd"), QString::fromUtf16(u"e\0f", 3)
     } << QByteArray("a  b\r\nc d\r\ne f\r\n");
+    // Reading drops one byte-order mark at the start of a file, so one is written in front of
+    // a first entry that starts with U+FEFF; U+FEFF elsewhere is plain text.
+    QTest::newRow("first entry starting with U+FEFF")
+        << QStringList { QStringLiteral("\uFEFFa"), QStringLiteral("\uFEFFb") }
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf"
+                      "a\r\n\xef\xbb\xbf"
+                      "b\r\n");
 }
 
 void TestAlarmFiles::encodeLines()

@@ -1,5 +1,6 @@
 #include "app/vezizovazi.h"
 #include "common/DateTimeText.h"
+#include "pages/alarm/AlarmFiles.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
 #include "tests/support/FakeEnvironment.h"
@@ -62,12 +63,18 @@ private Q_SLOTS:
     void enteringTheDateFieldChecksOneDate();
     void unreadableFileAtStart();
     void saveThatCannotWriteKeepsTheWindowOpen();
+    void everyChangeIsSavedAtOnce_data();
+    void everyChangeIsSavedAtOnce();
+    void failedSaveIsShownOnceAfterTheSteps();
 
 private:
     /// Creates the main window in the test's directory, after the files a test has put there.
     TForm1& start();
     void writeAlarmFiles(const QString& messages, const QString& times, const QString& kinds);
     int sirenCountBytes() const;
+    /// The bytes the three alarm files hold when they match the store.
+    static QList<QByteArray> storeBytes(const TForm1& form);
+    static QList<QByteArray> fileBytes();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousDir;
@@ -397,6 +404,110 @@ void TestAlarmPage::saveThatCannotWriteKeepsTheWindowOpen()
     QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")), QByteArray("kept\r\n"));
     QCOMPARE(contents(QStringLiteral("ZVAlarmTimes.txt")), QByteArray("24 Dec 2026 08:00:00\r\n"));
     QCOMPARE(contents(QStringLiteral("ZVAlarmSet.txt")), QByteArray("Date\r\n"));
+}
+
+QList<QByteArray> TestAlarmPage::storeBytes(const TForm1& form)
+{
+    return { AlarmFiles::EncodeLines(form.AlarmMessages.stringList()),
+        AlarmFiles::EncodeLines(form.AlarmTimes), AlarmFiles::EncodeLines(form.AlarmKinds) };
+}
+
+QList<QByteArray> TestAlarmPage::fileBytes()
+{
+    return { contents(QStringLiteral("ZVAlarms.txt")), contents(QStringLiteral("ZVAlarmTimes.txt")),
+        contents(QStringLiteral("ZVAlarmSet.txt")) };
+}
+
+namespace {
+enum class AlarmAction { Set, RefusedSet, Delete, Acknowledge, Snooze };
+}
+
+void TestAlarmPage::everyChangeIsSavedAtOnce_data()
+{
+    QTest::addColumn<QString>("times");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("saved");
+    // Two alarms in files written with LF alone, so that a rewrite (CR LF) shows.
+    const QString good = QStringLiteral("21 Dec 2026 11:59:00\n24 Dec 2026 08:00:00\n");
+    QTest::newRow("set") << good << int(AlarmAction::Set) << 3 << QStringList {} << true;
+    QTest::newRow("set refused: no change, no save")
+        << good << int(AlarmAction::RefusedSet) << 2
+        << QStringList { QStringLiteral("Zelvane: You must type an alarm message.") } << false;
+    QTest::newRow("delete") << good << int(AlarmAction::Delete) << 1 << QStringList {} << true;
+    QTest::newRow("OK") << good << int(AlarmAction::Acknowledge) << 1 << QStringList {} << true;
+    QTest::newRow("snooze") << good << int(AlarmAction::Snooze) << 2 << QStringList {} << true;
+    // The new alarm is in the list when the search stops at the bad entry (as the search at
+    // creation did): it is saved as well.
+    QTest::newRow("set stopped by a bad entry")
+        << QStringLiteral("21 Dec 2026 11:59:00\nsoon\n") << int(AlarmAction::Set) << 3
+        << QStringList(2, QStringLiteral("Zelvane: 'soon' is not a valid date and time")) << true;
+}
+
+void TestAlarmPage::everyChangeIsSavedAtOnce()
+{
+    QFETCH(QString, times);
+    QFETCH(int, action);
+    QFETCH(int, rows);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, saved);
+    writeAlarmFiles(QStringLiteral("due\nlater\n"), times, QStringLiteral("Date\nDate\n"));
+    const QList<QByteArray> original = fileBytes();
+    TForm1& form = start();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    switch (static_cast<AlarmAction>(action)) {
+    case AlarmAction::Set:
+        QTest::mouseClick(form.eAlarmMessage, Qt::LeftButton);
+        QTest::keyClicks(form.eAlarmMessage, QStringLiteral("new"));
+        QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+        break;
+    case AlarmAction::RefusedSet:
+        QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+        break;
+    case AlarmAction::Delete:
+        form.lbAlarms->setCurrentIndex(form.lbAlarms->model()->index(1, 0));
+        QTest::mouseClick(form.BAlarmDelete, Qt::LeftButton);
+        break;
+    case AlarmAction::Acknowledge:
+    case AlarmAction::Snooze:
+        form.TimerTitleTimer();
+        QVERIFY(form.ButtonSnooze->isEnabled());
+        QTest::mouseClick(static_cast<AlarmAction>(action) == AlarmAction::Snooze
+                ? form.ButtonSnooze
+                : form.ButtonAlarmSet,
+            Qt::LeftButton);
+        break;
+    }
+    // The handler's own steps ran to their end (or to the error), the save after them.
+    QCOMPARE(form.lbAlarms->model()->rowCount(), rows);
+    QCOMPARE(m_boxes, boxes);
+    QCOMPARE(fileBytes(), saved ? storeBytes(form) : original);
+}
+
+void TestAlarmPage::failedSaveIsShownOnceAfterTheSteps()
+{
+    TForm1& form = start();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    // The kinds' file name taken by a folder: the save is refused before any file is replaced.
+    QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarmSet.txt")));
+    QTest::mouseClick(form.eAlarmMessage, Qt::LeftButton);
+    QTest::keyClicks(form.eAlarmMessage, QStringLiteral("kept in the list"));
+    QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+    QCOMPARE(m_boxes, QStringList { QStringLiteral("Zelvane: Cannot create file ZVAlarmSet.txt") });
+    // Every step of "Set Alarm" ran: the alarm is set, the field reset, the search done.
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 1);
+    QCOMPARE(form.eAlarmMessage->text(), QStringLiteral("<Click here and type the alarm message>"));
+    QCOMPARE(form.NextAlarmTime, EncodeDateTime(QDate(2026, 12, 21), QTime(0, 0)));
+    QVERIFY(!QFile::exists(QStringLiteral("ZVAlarms.txt")));
+
+    // The next change saves what the list holds by then.
+    QVERIFY(QDir().rmdir(QStringLiteral("ZVAlarmSet.txt")));
+    form.TimerTitleTimer();
+    QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")), QByteArray("kept in the list\r\n"));
+    QCOMPARE(fileBytes(), storeBytes(form));
 }
 
 QTEST_MAIN(TestAlarmPage)

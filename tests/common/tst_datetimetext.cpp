@@ -128,25 +128,36 @@ void TestDateTimeText::roundTrip()
 void TestDateTimeText::rejects_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("word") << QStringLiteral("tomorrow");
-    QTest::newRow("no such day") << QStringLiteral("2/30/2026");
-    QTest::newRow("bad time") << QStringLiteral("12/20/2026 25:61:00 PM");
-    QTest::newRow("trailing junk") << QStringLiteral("12/20/2026 9:58:48 PM x");
-    QTest::newRow("time alone") << QStringLiteral("9:58:48 PM");
-    QTest::newRow("no day period") << QStringLiteral("12/20/2026 9:58:48");
-    QTest::newRow("hour 0 on the 12-hour clock") << QStringLiteral("12/20/2026 0:58:48 AM");
-    QTest::newRow("seconds missing") << QStringLiteral("12/20/2026 9:58 PM");
+    // How the message quotes the text.
+    QTest::addColumn<QString>("quoted");
+    const auto row = [](const char* name, const QString& text) {
+        QTest::newRow(name) << text << text;
+    };
+    row("empty", QString());
+    row("word", QStringLiteral("tomorrow"));
+    row("no such day", QStringLiteral("2/30/2026"));
+    row("bad time", QStringLiteral("12/20/2026 25:61:00 PM"));
+    row("trailing junk", QStringLiteral("12/20/2026 9:58:48 PM x"));
+    row("time alone", QStringLiteral("9:58:48 PM"));
+    row("no day period", QStringLiteral("12/20/2026 9:58:48"));
+    row("hour 0 on the 12-hour clock", QStringLiteral("12/20/2026 0:58:48 AM"));
+    row("seconds missing", QStringLiteral("12/20/2026 9:58 PM"));
+    row("100 characters: quoted whole", QString(100, QLatin1Char('x')));
+    QTest::newRow("a megabyte: its first 100 characters")
+        << QString(1 << 20, QLatin1Char('x')) << QString(100, QLatin1Char('x')) + QChar(0x2026);
+    QTest::newRow("a pair of surrogates at the cut stays whole") << QString(99, QLatin1Char('x'))
+            + QStringLiteral("😀yz") << QString(99, QLatin1Char('x')) + QChar(0x2026);
 }
 
 void TestDateTimeText::rejects()
 {
     QFETCH(QString, text);
+    QFETCH(QString, quoted);
     try {
         TextToDateTime(text, QLocale(QStringLiteral("en_US")));
         QFAIL("accepted");
     } catch (const AppError& error) {
-        QCOMPARE(error.message(), QStringLiteral("'%1' is not a valid date and time").arg(text));
+        QCOMPARE(error.message(), QStringLiteral("'%1' is not a valid date and time").arg(quoted));
     }
 }
 

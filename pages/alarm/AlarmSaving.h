@@ -1,0 +1,19 @@
+#pragma once
+
+#include "pages/alarm/AlarmStore.h"
+#include "platform/ErrorBoundary.h"
+
+/// Runs one handler of the Alarm page inside the error boundary and then, if the handler changed
+/// the alarm store (an alarm set, deleted, acknowledged or snoozed), saves the alarm files, so
+/// that a crash, a power cut or a kill later loses no alarm. The save comes after all of the
+/// handler's own steps and changes none of them; a save that fails is shown once, in a box of its
+/// own, after them. GUI thread only.
+template<typename Handler> void RunAndSaveAlarms(AlarmStore& store, Handler&& handler)
+{
+    const std::uint64_t before = store.ChangeCount();
+    // A handler stopped by an error may have changed the store before it stopped: that change is
+    // what the list shows now, so it is saved too.
+    RunHandler(handler);
+    if (store.ChangeCount() != before)
+        RunHandler([&store] { store.SaveAlarmFiles(); });
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+/// Keeps one running program per alarm folder, since the alarm files lie in the current folder
+/// and a second window's close would overwrite the first one's alarms. The first program of a
+/// folder holds an flock()ed lock file, which the kernel lets go when the program ends in any
+/// way (a crash included), and listens on a local socket beside it; a later start in the same
+/// folder finds the lock taken and asks the first, through that socket, to bring its window
+/// forward. GUI thread only.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// folder: the alarm folder (made canonical here); runtimeDirectory: where the lock and the
+    /// socket lie, the user's runtime folder when empty.
+    explicit SingleInstance(
+        const QString& folder, const QString& runtimeDirectory = {}, QObject* parent = nullptr);
+    ~SingleInstance() override;
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    /// True when this program is the first in its folder (or no lock could be made, so that a
+    /// start is never refused for want of a runtime folder).
+    bool isFirst() const { return m_first; }
+
+    /// For a later start: asks the first program to come forward and waits up to timeoutMs for
+    /// its answer. False when it could not be reached.
+    bool askFirstToComeForward(int timeoutMs);
+
+    /// The lock file's and the socket's name without their endings: one per folder and user.
+    static QString baseName(const QString& canonicalFolder);
+
+Q_SIGNALS:
+    /// In the first program: a later start in the same folder asks for the window.
+    void comeForwardRequested();
+
+private:
+    void answer();
+
+    QString m_socketPath;
+    int m_lockFd = -1;
+    bool m_first = true;
+    QLocalServer* m_server = nullptr;
+};

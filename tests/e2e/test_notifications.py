@@ -1,0 +1,218 @@
+"""Alerts as desktop notifications, on the real binary and a real notification service on the
+test's private session bus (notification_server.py, which records what it receives and plays a
+user picking actions; and Debian's dunst, where it is installed). An alarm's notification
+carries its time and message and the actions "OK" and "Snooze", which act as the buttons do,
+only on the firing their notification announced; the buttons withdraw it. The countdown's alert
+posts "Time's Up!", withdrawn by "OK". What still shows when the program ends is withdrawn."""
+
+import datetime
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import desktop
+from desktop import Desktop
+
+PAGE_X, PAGE_Y = 2, 25
+TIMEOUT = 10.0
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def text(moment):
+    """The date-time text of the C locale."""
+    return moment.strftime("%d %b %Y %H:%M:%S")
+
+
+def wait_for(predicate, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(0.05)
+    return predicate()
+
+
+class NotificationService:
+    """notification_server.py on the desktop's session bus."""
+
+    def __init__(self, test, desk):
+        self.log = os.path.join(desk.tmp, "notifications.jsonl")
+        self.proc = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(HERE, "notification_server.py"), self.log],
+            env=desk.env, stdin=subprocess.PIPE, text=True)
+        test.addCleanup(self.stop)
+        if not wait_for(lambda: any(c["call"] == "ready" for c in self.calls())):
+            raise RuntimeError("the notification service did not come up")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=5)
+        self.proc.stdin.close()
+
+    def calls(self, name=None):
+        try:
+            with open(self.log) as f:
+                calls = [json.loads(line) for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+        return [c for c in calls if name is None or c["call"] == name]
+
+    def notified(self, count):
+        """The first count Notify calls, once there are that many."""
+        found = wait_for(lambda: len(self.calls("Notify")) >= count)
+        if not found:
+            raise AssertionError(f"fewer than {count} notifications: {self.calls()}")
+        return self.calls("Notify")[:count]
+
+    def closed(self, notification):
+        return wait_for(lambda: any(c["id"] == notification
+                                    for c in self.calls("CloseNotification")))
+
+    def invoke(self, notification, key):
+        self.proc.stdin.write(f"invoke {notification} {key}\n")
+        self.proc.stdin.flush()
+
+
+def read(cwd, name):
+    with open(os.path.join(cwd, name), "rb") as f:
+        return f.read()
+
+
+class Notifications(unittest.TestCase):
+    def directory(self):
+        cwd = tempfile.mkdtemp(prefix="zelvane-notify-")
+        self.addCleanup(shutil.rmtree, cwd, True)
+        return cwd
+
+    def alarm_files(self, cwd, alarms):
+        """alarms: (message, time text, kind) in list order."""
+        for name, column in (("ZVAlarms.txt", 0), ("ZVAlarmTimes.txt", 1),
+                             ("ZVAlarmSet.txt", 2)):
+            with open(os.path.join(cwd, name), "wb") as f:
+                f.write(b"".join(a[column].encode() + b"\r\n" for a in alarms))
+
+    def launch(self, desk, cwd):
+        app = desk.launch(desktop.BINARY, cwd=cwd,
+                          env={"LANG": "C", "LC_ALL": "C", "TZ": "UTC"})
+        return app, app.wait_window(timeout=TIMEOUT)
+
+    def click_page(self, desk, wid, px, py):
+        x, y, _, _ = desk.geometry(wid)
+        desk.xdotool("mousemove", "--sync", x + PAGE_X + px, y + PAGE_Y + py, "click", 1)
+
+    def test_alarm_actions_act_only_on_the_firing_they_announced(self):
+        now = datetime.datetime.utcnow().replace(microsecond=0)
+        first, second = now - datetime.timedelta(minutes=2), now - datetime.timedelta(minutes=1)
+        cwd = self.directory()
+        self.alarm_files(cwd, [("Dentist <b>2</b>", text(first), "Date"),
+                               ("Stretch & walk", text(second), "Date")])
+        with Desktop() as desk:
+            service = NotificationService(self, desk)
+            app, _ = self.launch(desk, cwd)
+            [notice] = service.notified(1)
+            self.assertEqual(notice["summary"], text(first))
+            # The service reads markup in bodies, so the message's own is escaped.
+            self.assertEqual(notice["body"], "Dentist &lt;b&gt;2&lt;/b&gt;")
+            self.assertEqual(notice["actions"], ["ok", "OK", "snooze", "Snooze"])
+            self.assertEqual(notice["hints"]["urgency"], 2)
+            self.assertEqual(notice["expire_timeout"], 0)
+            self.assertEqual(notice["app_name"], "Zelvane")
+
+            # "OK" in the notification acknowledges the alarm: it is gone from the files at once,
+            # and its notification is withdrawn.
+            service.invoke(notice["id"], "ok")
+            self.assertTrue(wait_for(lambda: read(cwd, "ZVAlarms.txt") == b"Stretch & walk\r\n"))
+            self.assertTrue(service.closed(notice["id"]))
+
+            # The next alarm rings at the next tick with a notification of its own.
+            _, notice2 = service.notified(2)
+            self.assertNotEqual(notice2["id"], notice["id"])
+            self.assertEqual(notice2["body"], "Stretch &amp; walk")
+            # A late action on the first notification does nothing to the second alarm.
+            service.invoke(notice["id"], "snooze")
+            time.sleep(1.0)
+            self.assertEqual(read(cwd, "ZVAlarms.txt"), b"Stretch & walk\r\n")
+            # Its own "Snooze" snoozes it.
+            service.invoke(notice2["id"], "snooze")
+            self.assertTrue(wait_for(
+                lambda: read(cwd, "ZVAlarms.txt") == b"Stretch & walk : Snooze\r\n"))
+            self.assertTrue(service.closed(notice2["id"]))
+            self.assertEqual(read(cwd, "ZVAlarmSet.txt"), b"Date\r\n")
+            app.assert_clean_exit(self)
+
+    def test_the_buttons_withdraw_the_notifications(self):
+        due = datetime.datetime.utcnow().replace(microsecond=0) - datetime.timedelta(minutes=1)
+        cwd = self.directory()
+        self.alarm_files(cwd, [("Tea", text(due), "EvDay")])
+        with Desktop() as desk:
+            service = NotificationService(self, desk)
+            app, wid = self.launch(desk, cwd)
+            [alarm] = service.notified(1)
+            time.sleep(1.5)  # the siren is over
+            self.click_page(desk, wid, 96 + 48, 136 + 12)  # "OK" on the Alarm page
+            self.assertTrue(service.closed(alarm["id"]), service.calls())
+
+            # A one-second countdown, shown as "Time's Up!".
+            x, y, _, _ = desk.geometry(wid)
+            desk.xdotool("mousemove", "--sync", x + 30, y + 10, "click", 1)  # the Timer tab
+            self.click_page(desk, wid, 192 + 15, 8 + 11)  # the seconds field
+            desk.xdotool("key", "Up")
+            self.click_page(desk, wid, 200 + 32, 136 + 12)  # "Start"
+            _, times_up = service.notified(2)
+            self.assertEqual((times_up["summary"], times_up["body"], times_up["actions"]),
+                             ("Time's Up!", "", []))
+            time.sleep(1.5)
+            # "OK", where "Start" was: the pointer is there already (a synced move would wait
+            # for a motion that never comes).
+            desk.xdotool("click", 1)
+            self.assertTrue(service.closed(times_up["id"]), service.calls())
+
+            # Once more, and the window closed while "Time's Up!" shows: the program's end
+            # withdraws it, since its actions would go nowhere.
+            time.sleep(0.3)
+            desk.xdotool("click", 1)  # "Start"
+            _, _, again = service.notified(3)
+            app.assert_clean_exit(self)
+            self.assertTrue(service.closed(again["id"]), service.calls())
+        self.assertEqual(read(cwd, "ZVAlarms.txt"), b"Tea\r\n")
+
+    @unittest.skipUnless(shutil.which("dunst") and shutil.which("dunstctl"), "no dunst")
+    def test_dunst_shows_the_alarm_until_it_is_acknowledged(self):
+        due = datetime.datetime.utcnow().replace(microsecond=0) - datetime.timedelta(minutes=1)
+        cwd = self.directory()
+        self.alarm_files(cwd, [("Tea", text(due), "Date")])
+        with Desktop() as desk:
+            config = os.path.join(desk.tmp, "dunstrc")
+            with open(config, "w") as f:
+                f.write("[global]\n    history_length = 20\n")
+            dunst = subprocess.Popen(["dunst", "-config", config], env=desk.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.addCleanup(lambda: (dunst.terminate(), dunst.wait(timeout=5)))
+
+            def displayed():
+                out = subprocess.run(["dunstctl", "count", "displayed"], env=desk.env,
+                                     capture_output=True, text=True).stdout.strip()
+                return int(out) if out.isdigit() else -1
+
+            self.assertTrue(wait_for(lambda: displayed() == 0), "dunst did not come up")
+            app, wid = self.launch(desk, cwd)
+            self.assertTrue(wait_for(lambda: displayed() == 1), "dunst shows no notification")
+            time.sleep(1.5)
+            self.click_page(desk, wid, 96 + 48, 136 + 12)
+            self.assertTrue(wait_for(lambda: displayed() == 0), "the notification stayed")
+            history = subprocess.run(["dunstctl", "history"], env=desk.env, capture_output=True,
+                                     text=True).stdout
+            app.assert_clean_exit(self)
+        entries = json.loads(history)["data"][0]
+        self.assertEqual([(e["summary"]["data"], e["body"]["data"]) for e in entries],
+                         [(text(due), "Tea")])
+
+
+if __name__ == "__main__":
+    desktop.main()

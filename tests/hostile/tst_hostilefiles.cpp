@@ -1,0 +1,302 @@
+#include "app/vezizovazi.h"
+#include "common/DateTimeText.h"
+#include "common/ProfileFile.h"
+#include "common/SettingsKeys.h"
+#include "pages/alarm/AlarmStore.h"
+#include "platform/Application.h"
+#include "platform/MessageBox.h"
+#include "platform/SpinEdit.h"
+#include "tests/support/FakeEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <random>
+
+namespace {
+
+/// The fake "now": 21 December 2026, 12:00.
+const TDateTime kNow = EncodeDateTime(QDate(2026, 12, 21), QTime(12, 0));
+
+QString timeText(int day, int hour, int minute)
+{
+    return DateTimeToText(EncodeDateTime(QDate(2026, 12, day), QTime(hour, minute)));
+}
+
+QByteArray lines(const QStringList& texts)
+{
+    QByteArray bytes;
+    for (const QString& text : texts)
+        bytes += text.toUtf8() + "\r\n";
+    return bytes;
+}
+
+/// Bytes of every value, NUL, CR and LF included, the same in every run.
+QByteArray junk(qsizetype size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+void put(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QString notDateTime(const QString& text)
+{
+    return QStringLiteral("'%1' is not a valid date and time").arg(text);
+}
+
+/// The three alarm files of a row.
+struct AlarmFileSet
+{
+    QByteArray messages;
+    QByteArray times;
+    QByteArray kinds;
+};
+
+/// A row's expectations: the lengths of the three lists, the boxes creation showed, the alarm
+/// the start-up search found (none: time 0) and whether it rings at the first tick.
+struct Loaded
+{
+    int messages = 0;
+    int times = 0;
+    int kinds = 0;
+    QStringList boxes;
+    int nextIndex = 0;
+    TDateTime nextTime = 0;
+    bool rings = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(AlarmFileSet)
+Q_DECLARE_METATYPE(Loaded)
+
+/// Files no program of ours wrote, through the loading of the real main window: each loads, or
+/// shows the error the store raises for it, and the window is usable and saves what it loaded.
+class TestHostileFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void alarmFiles_data();
+    void alarmFiles();
+    void settingsFile_data();
+    void settingsFile();
+
+private:
+    TForm1& start();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    std::unique_ptr<FakeEnvironment> m_fake;
+    std::unique_ptr<TForm1> m_form;
+    QStringList m_boxes;
+};
+
+void TestHostileFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_boxes.clear();
+    MessageBoxes::setResponder([this](const QString&, const QString& text) { m_boxes << text; });
+    m_fake = std::make_unique<FakeEnvironment>();
+    m_fake->ticks.setNow(kNow);
+}
+
+void TestHostileFiles::cleanup()
+{
+    m_form.reset();
+    m_fake.reset();
+    MessageBoxes::setResponder({});
+    TApplication::setTitle(QStringLiteral("Zelvane"));
+    QDir::setCurrent(m_previousDir);
+    m_dir.reset();
+}
+
+TForm1& TestHostileFiles::start()
+{
+    m_form = std::make_unique<TForm1>(m_fake->environment());
+    m_form->show();
+    [this] {
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }();
+    return *m_form;
+}
+
+void TestHostileFiles::alarmFiles_data()
+{
+    QTest::addColumn<AlarmFileSet>("files");
+    QTest::addColumn<Loaded>("loaded");
+    const QString dentist = timeText(18, 14, 30);
+    const QString standup = timeText(22, 9, 15);
+
+    {
+        // Half a million messages of 100 bytes; the times and kinds files are ordinary.
+        QByteArray messages;
+        messages.reserve(50'000'000);
+        for (int i = 0; i < 500'000; ++i)
+            messages += QByteArray::number(i).rightJustified(8, '0') + QByteArray(90, 'm') + "\r\n";
+        QTest::newRow("50 MB messages file")
+            << AlarmFileSet { messages, lines({ standup, dentist }), "EvDay\r\nDate\r\n" }
+            << Loaded { 500'000, 2, 2, {}, 1, TextToDateTime(dentist), true };
+    }
+    const QByteArray megabyte(1 << 20, 'a');
+    QTest::newRow("1 MB message on one line, without a line end: it rings")
+        << AlarmFileSet { megabyte, dentist.toUtf8(), "Date" }
+        << Loaded { 1, 1, 1, {}, 0, TextToDateTime(dentist), true };
+    QTest::newRow("1 MB time on one line")
+        << AlarmFileSet { "x\r\n", megabyte + "\r\n", megabyte }
+        << Loaded { 1, 1, 1, { notDateTime(QString(100, QLatin1Char('a')) + QChar(0x2026)) }, 0, 0,
+               false };
+    QTest::newRow("NUL bytes end each file's text")
+        << AlarmFileSet { QByteArray("Dentist\r\n\0Standup\r\n", 20),
+               (dentist + QStringLiteral("\r\n")).toUtf8() + QByteArray("\0\xff\r\n", 4),
+               QByteArray("Date\0\r\nEvDay\r\n", 13) }
+        << Loaded { 1, 1, 1, {}, 0, TextToDateTime(dentist), true };
+    QTest::newRow("CR-only line ends") << AlarmFileSet { "Dentist\rStandup\r",
+        (dentist + QLatin1Char('\r') + standup).toUtf8(), "Date\rEvDay\r" }
+                                       << Loaded { 2, 2, 2, {}, 0, TextToDateTime(dentist), true };
+    QTest::newRow("invalid UTF-8 is read as Latin-1") << AlarmFileSet {
+        "Caf\xe9\r\n\xc3\x28\r\n", lines({ standup }) + "\xc3\x28\r\n", "Date\r\n\xff\r\n"
+    } << Loaded { 2, 2, 2, { notDateTime(QStringLiteral("Ã(")) }, 0, 0, false };
+    {
+        // Daily alarms a day apart and later; the earliest in the middle of the list.
+        QStringList times;
+        QStringList kinds;
+        QStringList messages;
+        for (int i = 0; i < 100'000; ++i) {
+            const int day = i == 73'456 ? 0 : 1 + i % 3000;
+            times << DateTimeToText(EncodeDateTime(QDate(2027, 1, 1).addDays(day), QTime(7, 30)));
+            kinds << (i % 2 ? QStringLiteral("EvDay") : QStringLiteral("Date"));
+            messages << QStringLiteral("Alarm number %1").arg(i);
+        }
+        QTest::newRow("100,000 alarms")
+            << AlarmFileSet { lines(messages), lines(times), lines(kinds) }
+            << Loaded { 100'000, 100'000, 100'000, {}, 73'456,
+                   EncodeDateTime(QDate(2027, 1, 1), QTime(7, 30)), false };
+    }
+    {
+        const QByteArray times = junk(64 * 1024, 2);
+        const QStringList timeLines = AlarmFiles::DecodeLines(times);
+        QTest::newRow("binary junk in all three")
+            << AlarmFileSet { junk(64 * 1024, 1), times, junk(64 * 1024, 3) }
+            << Loaded { int(AlarmFiles::DecodeLines(junk(64 * 1024, 1)).size()),
+                   int(timeLines.size()), int(AlarmFiles::DecodeLines(junk(64 * 1024, 3)).size()),
+                   { notDateTime(QuotedInError(timeLines.value(0))) }, 0, 0, false };
+    }
+}
+
+void TestHostileFiles::alarmFiles()
+{
+    QFETCH(AlarmFileSet, files);
+    QFETCH(Loaded, loaded);
+    put(AlarmFiles::MessagesFile, files.messages);
+    put(AlarmFiles::TimesFile, files.times);
+    put(AlarmFiles::KindsFile, files.kinds);
+
+    TForm1& form = start();
+    QCOMPARE(form.lbAlarms->model()->rowCount(), loaded.messages);
+    QCOMPARE(form.AlarmTimes.size(), loaded.times);
+    QCOMPARE(form.AlarmKinds.size(), loaded.kinds);
+    QCOMPARE(m_boxes, loaded.boxes);
+    QCOMPARE(form.NextAlarmIndex, loaded.nextIndex);
+    QCOMPARE(form.NextAlarmTime, loaded.nextTime);
+
+    // The first tick rings a due alarm, with whatever its message holds.
+    const QStringList messages = form.AlarmMessages.stringList();
+    form.TimerTitleTimer();
+    QCOMPARE(form.ButtonSnooze->isEnabled(), loaded.rings);
+    if (loaded.rings)
+        QVERIFY(form.lAlarm->text().endsWith(messages.at(loaded.nextIndex)));
+    QCOMPARE(m_boxes, loaded.boxes);
+
+    // Closing saves what was loaded, and it loads again the same.
+    const QStringList times = form.AlarmTimes;
+    const QStringList kinds = form.AlarmKinds;
+    QVERIFY(form.close());
+    QCOMPARE(m_boxes, loaded.boxes);
+    AlarmStore again;
+    again.LoadAlarmFiles();
+    QCOMPARE(again.AlarmMessages.stringList(), messages);
+    QCOMPARE(again.AlarmTimes, times);
+    QCOMPARE(again.AlarmKinds, kinds);
+}
+
+void TestHostileFiles::settingsFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // Top, Left, Hours, Minutes, Seconds, Tempo as the window shows them after creation.
+    QTest::addColumn<QList<int>>("shown");
+    const QList<int> defaults { 114, 186, 0, 0, 0, 60 };
+    const QByteArray tenThousand(10'000, '1');
+    QTest::newRow("10,000-digit value: no integer, the default")
+        << QByteArray("[Timer]\nHours=" + tenThousand + "\n") << defaults;
+    QTest::newRow("10,000-character value: its first 1023 characters are read") << QByteArray(
+        "[Timer]\nSeconds=" + QByteArray(1021, '0') + "42" + tenThousand
+        + "\n"
+          "[Tempo]\nTempo="
+        + QByteArray(10'000, ' ') + "120\n") << QList<int> { 114, 186, 0, 0, 42, 120 };
+    QTest::newRow("10,000-character section and key names")
+        << QByteArray("[" + tenThousand + "]\nTop=5\n[Position]\n" + tenThousand + "=3\nLeft=9\n")
+        << QList<int> { 114, 9, 0, 0, 0, 60 };
+    QTest::newRow("binary junk") << junk(1 << 20, 4) << defaults;
+    QTest::newRow("binary junk around keys")
+        << QByteArray(junk(4096, 5) + "\n[Position]\nTop=7\nLeft=8\n\n"
+               + junk(4096, 6).replace('[', '(') + "\n[Timer]\nMinutes=5\n" + junk(4096, 7))
+        << QList<int> { 7, 8, 0, 5, 0, 60 };
+    QTest::newRow("NUL bytes and invalid UTF-8 in values")
+        << QByteArray("[Position]\nTop=1\0 2\nLeft=\xff\x37\n[Timer]\nHours=3\xc3\n", 42)
+        << defaults;
+    QTest::newRow("CR-only line ends: one line, a section header and no keys")
+        << QByteArray("[Position]\rTop=7\rLeft=8\r") << defaults;
+}
+
+void TestHostileFiles::settingsFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<int>, shown);
+    put(m_fake->settingsFile, file);
+    TForm1& form = start();
+    QCOMPARE((QList<int> { form.pos().y(), form.pos().x(), form.SpinEdit4->value(),
+                 form.SpinEdit1->value(), form.SpinEdit3->value(), form.SpinEditTempo->value() }),
+        shown);
+    QVERIFY(m_boxes.isEmpty());
+
+    // Closing writes every key so that it reads back, and keeps every byte of the junk.
+    form.move(300, 200);
+    QVERIFY(form.close());
+    QVERIFY(m_boxes.isEmpty());
+    ProfileFile settings(m_fake->settingsFile);
+    namespace Key = SettingsKeys;
+    QCOMPARE(settings.readInteger(Key::Position, Key::Top, -1), 200);
+    QCOMPARE(settings.readInteger(Key::Position, Key::Left, -1), 300);
+    QCOMPARE(settings.readInteger(Key::Timer, Key::Seconds, -1), shown.at(4));
+    QCOMPARE(settings.readInteger(Key::Tempo, Key::TempoKey, -1), shown.at(5));
+    QFile written(m_fake->settingsFile);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray after = written.readAll();
+    for (const QByteArray& line : file.split('\n')) {
+        if (!line.contains('='))
+            QVERIFY2(after.contains(line), "a line of the file was lost");
+    }
+}
+
+QTEST_MAIN(TestHostileFiles)
+#include "tst_hostilefiles.moc"
