@@ -2,6 +2,8 @@
 // one-second title ticker, and nothing else. Zelvane's start-up, memory and wake-ups are measured
 // against it. Like Zelvane it opens on the last tab, whose title is the local date and time; the
 // other tabs give a title that does not change.
+//
+//     zelvane_floor [page]    (0 to 4; the page in front at start, default 4)
 
 #include <QApplication>
 #include <QDateTime>
@@ -21,7 +23,7 @@ int main(int argc, char** argv)
     for (const QString& caption : { QStringLiteral("Timer"), QStringLiteral("Alarm"),
              QStringLiteral("Stopwatch"), QStringLiteral("Tempo"), QStringLiteral("About") })
         tabs->addTab(new QWidget, caption);
-    tabs->setCurrentIndex(4);
+    tabs->setCurrentIndex(argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 4);
 
     QTimer ticker;
     ticker.setInterval(1000);
