@@ -453,7 +453,7 @@ def report(results, zelvane_alone, args, load_before, load_after):
         return value if isinstance(value, str) else value.cell()
 
     rows = [
-        ["start-up to mapped window, median of 5 (ms)"]
+        [f"start-up to mapped window, median of {args.startups} (ms)"]
         + [f"{results[n]['startup']:.1f}" for n in names],
         ["resident memory after 5 s idle (MiB)"] + [mib(results[n]["rss"]) for n in names],
         ["proportional memory after 5 s idle (MiB)"] + [mib(results[n]["pss"]) for n in names],
