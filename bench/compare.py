@@ -8,7 +8,9 @@ Run by bench/run, which builds the release binaries and installs the peers first
 Every program gets a private desktop of its own (Xvfb with openbox, a private D-Bus session) and a
 private PulseAudio server with a null sink, and is measured in the same steps:
 
-- start-up: exec to the first mapped window, median of 5 launches after one warm-up launch;
+- start-up: exec to the first mapped window, median of 5 launches; the launches go in rounds that
+  start each program in turn, after a warm-up round, so that a change in the machine's load falls
+  on all programs alike;
 - memory: resident (Rss) and proportional (Pss) set from /proc/PID/smaps_rollup after 5 s idle;
 - idle: CPU time and wake-ups over 20 s, summed over all threads of the process;
 - the same with a running stopwatch and with a running countdown, each driven with xdotool as a
@@ -277,56 +279,68 @@ def window_changes(launch, seconds=1.5):
     return bool(first) and launch.pixels() != first
 
 
-def measure_program(program, args):
-    result = {}
-    common_env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
-    env = {**common_env, **program.env}
-    with PulseServer() as server, Desktop(extra_env=server.env) as desk:
-        def launch(argv=None):
-            return Launch(desk, args.first_map, argv or program.argv, env).wait_mapped()
+COMMON_ENV = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 
-        times = []
-        for run in range(args.startups + 1):  # the first run is a warm-up
-            with launch() as l:
+
+def launch(program, desk, args, argv=None):
+    return Launch(desk, args.first_map, argv or program.argv,
+                  {**COMMON_ENV, **program.env}).wait_mapped()
+
+
+def measure_startups(selected, desks, args):
+    """Start-up times of every program, in rounds that take each program in turn, so that a
+    change in the machine's load falls on all of them alike. A first round warms up."""
+    times = {program.name: [] for program in selected}
+    for run in range(args.startups + 1):
+        for program in selected:
+            with launch(program, desks[program.name], args) as l:
                 time.sleep(0.5)
             if run:
-                times.append(l.startup_ms)
-        result["startup"] = statistics.median(times)
-        result["startup_all"] = times
-        progress(f"{program.name}: start-up {result['startup']:.1f} ms")
+                times[program.name].append(l.startup_ms)
+    for program in selected:
+        progress(f"{program.name}: start-up {statistics.median(times[program.name]):.1f} ms")
+    return times
 
-        with launch() as l:
+
+def measure_program(program, desk, args):
+    """Memory, idle and the running modes of one program on its desktop."""
+    result = {}
+
+    def launch_one(argv=None):
+        return launch(program, desk, args, argv)
+
+    with launch_one() as l:
+        time.sleep(5)
+        result["rss"], result["pss"] = memory_kib(l.pid)
+        result["idle"] = measure_activity(l.pid, args.seconds)
+        if program.steady:
+            program.steady(l)
+            time.sleep(2)
+            result["idle_steady"] = measure_activity(l.pid, args.seconds)
+    if program.steady_argv:
+        with launch_one(program.steady_argv) as l:
             time.sleep(5)
-            result["rss"], result["pss"] = memory_kib(l.pid)
-            result["idle"] = measure_activity(l.pid, args.seconds)
-            if program.steady:
-                program.steady(l)
-                time.sleep(2)
-                result["idle_steady"] = measure_activity(l.pid, args.seconds)
-        if program.steady_argv:
-            with launch(program.steady_argv) as l:
-                time.sleep(5)
-                result["idle_steady"] = measure_activity(l.pid, args.seconds)
-        if "idle_steady" not in result:
-            result["idle_steady"] = result["idle"]
-        else:
-            result["idle_clock"] = result["idle"]
-        progress(f"{program.name}: idle {result['idle_steady'].cell()}")
+            result["idle_steady"] = measure_activity(l.pid, args.seconds)
+    if "idle_steady" not in result:
+        result["idle_steady"] = result["idle"]
+    else:
+        result["idle_clock"] = result["idle"]
+    progress(f"{program.name}: idle {result['idle_steady'].cell()}")
 
-        for mode in ("stopwatch", "countdown"):
-            drive = getattr(program, mode)
-            if drive is None:
+    for mode in ("stopwatch", "countdown"):
+        drive = getattr(program, mode)
+        if drive is None:
+            continue
+        with launch_one() as l:
+            time.sleep(1.5)
+            drive(l)
+            time.sleep(1.0)
+            if not window_changes(l):
+                result[mode] = "not running"
+                progress(f"{program.name}: {mode} did not start")
                 continue
-            with launch() as l:
-                time.sleep(1.5)
-                drive(l)
-                time.sleep(1.0)
-                if not window_changes(l):
-                    result[mode] = "not running"
-                    progress(f"{program.name}: {mode} did not start")
-                    continue
-                result[mode] = measure_activity(l.pid, args.seconds)
-                progress(f"{program.name}: {mode} {result[mode].cell()}")
+            result[mode] = measure_activity(l.pid, args.seconds)
+            progress(f"{program.name}: {mode} {result[mode].cell()}")
     return result
 
 
@@ -588,12 +602,13 @@ def main():
     parser.add_argument("--quick", action="store_true",
                         help="3 start-ups and 5 s windows, for trying the script out")
     parser.add_argument("--only", help="comma-separated program names (Zelvane, GTick, ...)")
+    parser.add_argument("--startups", type=int, help="start-ups per program (default 5)")
     parser.add_argument("--no-parts", action="store_true", help="skip the Zelvane-alone part")
     parser.add_argument("--markdown", help="also write the report to this file")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.first_map = os.path.join(args.build, "bench", "startup", "first_map")
-    args.startups = 3 if args.quick else 5
+    args.startups = args.startups or (3 if args.quick else 5)
     args.seconds = 5.0 if args.quick else 20.0
     args.countdown_seconds = 10 if args.quick else 60
 
@@ -603,8 +618,17 @@ def main():
         selected = [p for p in selected if p.name.lower() in wanted]
     load_before = os.getloadavg()[0]
     results = {}
-    for program in selected:
-        results[program.name] = measure_program(program, args)
+    with contextlib.ExitStack() as stack:
+        # A private desktop and sound server for each program, for the whole run.
+        desks = {}
+        for program in selected:
+            server = stack.enter_context(PulseServer())
+            desks[program.name] = stack.enter_context(Desktop(extra_env=server.env))
+        startups = measure_startups(selected, desks, args)
+        for program in selected:
+            results[program.name] = measure_program(program, desks[program.name], args)
+            results[program.name]["startup"] = statistics.median(startups[program.name])
+            results[program.name]["startup_all"] = startups[program.name]
 
     zelvane_alone = {}
     if not args.no_parts and any(p.name == "Zelvane" for p in selected):
