@@ -145,6 +145,7 @@ class Launch:
         if fields[0] != "mapped":
             raise RuntimeError("the program mapped no window")
         self.startup_ms, self.wid = float(fields[1]), int(fields[2])
+        self.startup_cpu_ms = float(fields[3]), float(fields[4])  # main thread, all threads
         return self
 
     def geometry(self):
@@ -291,15 +292,17 @@ def measure_startups(selected, desks, args):
     """Start-up times of every program, in rounds that take each program in turn, so that a
     change in the machine's load falls on all of them alike. A first round warms up."""
     times = {program.name: [] for program in selected}
+    cpu = {program.name: [] for program in selected}
     for run in range(args.startups + 1):
         for program in selected:
             with launch(program, desks[program.name], args) as l:
                 time.sleep(0.5)
             if run:
                 times[program.name].append(l.startup_ms)
+                cpu[program.name].append(l.startup_cpu_ms)
     for program in selected:
         progress(f"{program.name}: start-up {statistics.median(times[program.name]):.1f} ms")
-    return times
+    return times, cpu
 
 
 def measure_program(program, desk, args):
@@ -469,6 +472,9 @@ def report(results, zelvane_alone, args, load_before, load_after):
     rows = [
         [f"start-up to mapped window, median of {args.startups} (ms)"]
         + [f"{results[n]['startup']:.1f}" for n in names],
+        ["CPU used by then: main thread, all threads (ms)"]
+        + [f"{results[n]['startup_cpu'][0]:.1f}, {results[n]['startup_cpu'][1]:.1f}"
+           for n in names],
         ["resident memory after 5 s idle (MiB)"] + [mib(results[n]["rss"]) for n in names],
         ["proportional memory after 5 s idle (MiB)"] + [mib(results[n]["pss"]) for n in names],
         [f"idle, steady title: CPU, wake-ups ({args.seconds:.0f} s)"]
@@ -490,10 +496,13 @@ def report(results, zelvane_alone, args, load_before, load_after):
             value = result.get(key)
             if value is None or isinstance(value, str):
                 return None
+            if isinstance(part, int):
+                return value[part]
             return getattr(value, part) if part else value
 
         measures = [
             ("start-up", "startup", None),
+            ("start-up CPU, all threads", "startup_cpu", 1),
             ("resident memory", "rss", None),
             ("proportional memory", "pss", None),
             ("idle wake-ups, steady title", "idle_steady", "wakeups"),
@@ -624,11 +633,14 @@ def main():
         for program in selected:
             server = stack.enter_context(PulseServer())
             desks[program.name] = stack.enter_context(Desktop(extra_env=server.env))
-        startups = measure_startups(selected, desks, args)
+        startups, startup_cpu = measure_startups(selected, desks, args)
         for program in selected:
-            results[program.name] = measure_program(program, desks[program.name], args)
-            results[program.name]["startup"] = statistics.median(startups[program.name])
-            results[program.name]["startup_all"] = startups[program.name]
+            result = measure_program(program, desks[program.name], args)
+            result["startup"] = statistics.median(startups[program.name])
+            result["startup_all"] = startups[program.name]
+            result["startup_cpu"] = tuple(statistics.median(c[i] for c in startup_cpu[program.name])
+                                          for i in (0, 1))
+            results[program.name] = result
 
     zelvane_alone = {}
     if not args.no_parts and any(p.name == "Zelvane" for p in selected):

@@ -2,9 +2,11 @@
 //
 //     first_map [--timeout SECONDS] program [arguments...]
 //
-// Prints "pid PID" at once, then "mapped MS WINDOW" when the first window that is not
+// Prints "pid PID" at once, then "mapped MS WINDOW MAIN ALL" when the first window that is not
 // override-redirect is mapped on the root window: MS is milliseconds from just before the exec,
-// WINDOW the client window (a window manager's frame counts as the client it holds). Then it waits
+// WINDOW the client window (a window manager's frame counts as the client it holds), MAIN and ALL
+// the CPU milliseconds the program's main thread and all its threads had used by then (a figure
+// that a busy machine disturbs less than the wall-clock time). Then it waits
 // for the program and exits with its status, so a caller can close the window and wait for this
 // process. Prints "unmapped" if the program ends or the timeout passes first.
 
@@ -14,11 +16,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <xcb/xcb.h>
 
 extern char** environ;
@@ -30,6 +36,27 @@ double nowMs()
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+/// CPU time of one thread so far, in milliseconds (0 if it has gone).
+double threadCpuMs(const std::string& statPath)
+{
+    std::ifstream stat(statPath);
+    unsigned long long ns = 0;
+    stat >> ns;
+    return static_cast<double>(ns) / 1e6;
+}
+
+/// CPU milliseconds of the main thread and of all threads of a process.
+std::pair<double, double> processCpuMs(pid_t pid)
+{
+    const std::string process = "/proc/" + std::to_string(pid);
+    const double main = threadCpuMs(process + "/task/" + std::to_string(pid) + "/schedstat");
+    double all = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(process + "/task", error))
+        all += threadCpuMs(task.path().string() + "/schedstat");
+    return { main, all };
 }
 
 int exitStatus(int status)
@@ -96,8 +123,10 @@ int main(int argc, char** argv)
                 const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
                 if (!mapped && map->event == root && !map->override_redirect) {
                     const auto client = clientOfFrame.find(map->window);
-                    std::printf("mapped %.3f %u\n", at - started,
-                        client == clientOfFrame.end() ? map->window : client->second);
+                    const auto [mainCpu, allCpu] = processCpuMs(pid);
+                    std::printf("mapped %.3f %u %.3f %.3f\n", at - started,
+                        client == clientOfFrame.end() ? map->window : client->second, mainCpu,
+                        allCpu);
                     std::fflush(stdout);
                     mapped = true;
                 }
