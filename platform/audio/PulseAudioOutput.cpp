@@ -1,6 +1,5 @@
 #include "platform/audio/PulseAudioOutput.h"
 
-#include "platform/audio/PulseLibrary.h"
 #include "platform/audio/SquareWaveRenderer.h"
 
 #include <algorithm>
@@ -46,31 +45,27 @@ void storeMax(std::atomic<std::int64_t>& slot, std::int64_t value)
 class PulseAudioOutput::Worker
 {
 public:
-    explicit Worker(const MonotonicClock& clock) : m_clock(clock)
+    explicit Worker(const MonotonicClock& clock)
+        : m_clock(clock), m_loop(pa_mainloop_new()), m_api(pa_mainloop_get_api(m_loop))
     {
         m_thread = std::thread([this] { run(); });
     }
 
     ~Worker()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_quit.store(true);
-            if (m_loop)
-                pa_mainloop_wakeup(m_loop);
-        }
+        m_quit.store(true);
+        pa_mainloop_wakeup(m_loop);
         m_thread.join();
+        pa_mainloop_free(m_loop);
     }
 
     void post(const ToneEvent& event)
     {
-        std::lock_guard lock(m_mutex);
-        if (m_silent)
-            return;
-        m_incoming.push_back(event);
-        // Until the audio thread has its loop, the events wait for it.
-        if (m_loop)
-            pa_mainloop_wakeup(m_loop); // writes to a pipe: never blocks
+        {
+            std::lock_guard lock(m_mutex);
+            m_incoming.push_back(event);
+        }
+        pa_mainloop_wakeup(m_loop); // writes to a pipe: never blocks
     }
 
     const MonotonicClock& clock() const { return m_clock; }
@@ -88,23 +83,10 @@ private:
     void run()
     {
         pthread_setname_np(pthread_self(), "zelvane-audio");
-        // libpulse is loaded here rather than at start-up, so that the first window does not wait
-        // for it.
-        pa_mainloop* const loop = PulseLibraryLoaded() ? pa_mainloop_new() : nullptr;
-        {
-            std::lock_guard lock(m_mutex);
-            m_loop = loop;
-            m_silent = loop == nullptr; // no library: silence, as without a server
-            if (m_silent)
-                m_incoming.clear();
-        }
-        if (!loop)
-            return;
-        m_api = pa_mainloop_get_api(loop);
         connect();
         service();
         while (!m_quit.load()) {
-            if (pa_mainloop_iterate(loop, 1, nullptr) < 0)
+            if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0)
                 break;
             wakeups.fetch_add(1, std::memory_order_relaxed);
             service();
@@ -113,11 +95,6 @@ private:
         if (m_retry)
             m_api->time_free(m_retry);
         m_retry = nullptr;
-        {
-            std::lock_guard lock(m_mutex);
-            m_loop = nullptr;
-        }
-        pa_mainloop_free(loop);
     }
 
     // Work that must not run inside a libpulse callback: freeing the objects that called it.
@@ -378,16 +355,15 @@ private:
     }
 
     const MonotonicClock& m_clock;
+    pa_mainloop* m_loop;
+    pa_mainloop_api* m_api;
     std::thread m_thread;
     std::atomic<bool> m_quit { false };
 
     std::mutex m_mutex;
-    pa_mainloop* m_loop = nullptr; // under m_mutex; made and freed by the audio thread
-    bool m_silent = false; // under m_mutex: libpulse could not be loaded
     std::vector<ToneEvent> m_incoming; // under m_mutex
 
     // audio thread
-    pa_mainloop_api* m_api = nullptr;
     pa_context* m_context = nullptr;
     bool m_contextDead = false;
     pa_stream* m_stream = nullptr;
