@@ -9,6 +9,7 @@
 #include "components/ThdTimer.h"
 #include "platform/Application.h"
 #include "platform/ErrorBoundary.h"
+#include "platform/Layout.h"
 #include "platform/MouseDownButton.h"
 #include "platform/PageControl.h"
 #include "platform/SpinEdit.h"
@@ -40,13 +41,7 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(TApplication::Title());
     setFixedSize(kClientWidth, kClientHeight);
-    // The fixed layout was drawn for an 11-pixel sans of Arial's metrics; wider desktop fonts
-    // would clip the labels and the time displays.
-    QFont font = this->font();
-    font.setFamilies({ QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-        QStringLiteral("Nimbus Sans") });
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(FormFont());
 
     PageControl1 = new PageControl(this, kTabWidth);
     PageControl1->setGeometry(0, 0, kClientWidth, kClientHeight);

@@ -1,8 +1,18 @@
 #include "platform/Layout.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QWidget>
 #include <algorithm>
+
+QFont FormFont()
+{
+    QFont font = QGuiApplication::font();
+    font.setFamilies({ QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+        QStringLiteral("Nimbus Sans") });
+    font.setPixelSize(11);
+    return font;
+}
 
 void PlaceWidened(QWidget* control, QRect designed, Qt::Alignment anchor)
 {

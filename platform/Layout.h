@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPalette>
 #include <QRect>
 
@@ -8,6 +9,10 @@ class QString;
 class QWidget;
 
 /// Placing controls at the geometry the fixed pages were drawn with. GUI thread only.
+
+/// The font the windows were drawn for: an 11-pixel sans of Arial's metrics. Wider desktop fonts
+/// would clip the labels and the time displays.
+QFont FormFont();
 
 /// Places control at designed, widened to its size hint where the font needs more room. A control
 /// anchored right keeps its right edge and grows to the left.

@@ -40,9 +40,11 @@ void CountdownReset(CountdownView& view, std::int32_t& remainingSeconds)
 void CountdownTick(CountdownView& view, std::int32_t& remainingSeconds)
 {
     remainingSeconds = remainingSeconds - 1;
-    view.showCountdown(remainingSeconds);
-    if (remainingSeconds != 0)
+    if (remainingSeconds != 0) {
+        view.showCountdownAtTickEnd(remainingSeconds);
         return;
+    }
+    view.showCountdown(remainingSeconds);
 
     // End of a period: the next one is read from the fields now.
     remainingSeconds = view.fields().period();

@@ -46,6 +46,11 @@ public:
     /// Shows seconds in the countdown display.
     virtual void showCountdown(std::int32_t seconds) = 0;
 
+    /// Shows seconds at the end of a tick that ends there. The text may follow once the tick's
+    /// handler has returned, still within the tick: the one-second timer's next sleep, which
+    /// begins when the handler returns, then does not wait for the display.
+    virtual void showCountdownAtTickEnd(std::int32_t seconds) { showCountdown(seconds); }
+
     /// Shows (true) or takes away (false) the Time's Up display.
     virtual void showTimesUp(bool shown) = 0;
 

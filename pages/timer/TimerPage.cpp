@@ -71,6 +71,21 @@ public:
         m_form.Edit1->setText(CountdownText(seconds));
     }
 
+    void showCountdownAtTickEnd(std::int32_t seconds) override
+    {
+        // The edit's text layout is the costliest part of a tick. Queued, it runs as soon as the
+        // handler has returned and the timer's next sleep has begun, unless a click has changed
+        // the countdown meanwhile and shown it itself.
+        TForm1* const form = &m_form;
+        QMetaObject::invokeMethod(
+            m_form.Edit1,
+            [form, seconds] {
+                if (form->RemainingSeconds == seconds)
+                    form->Edit1->setText(CountdownText(seconds));
+            },
+            Qt::QueuedConnection);
+    }
+
     void showTimesUp(bool shown) override
     {
         const std::initializer_list<QWidget*> setUp = { m_form.SpinEdit4, m_form.SpinEdit1,

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void cleanup();
     void fiveSecondsEndWithTimesUp();
     void stopAndResumeWithTheRealTimer();
+    void displayFollowsTheTickOnceTheNextSleepBegan();
+    void aResetBeforeTheDisplayFollowsIsKept();
     void enablingFollowsTheFields();
     void runCountChecksRun_data();
     void runCountChecksRun();
@@ -129,6 +131,65 @@ void TestTimerPage::stopAndResumeWithTheRealTimer()
     QCOMPARE(form.Edit1->text(), QStringLiteral("00 : 00 : 03"));
     m_fake->timerClock.advance(600ms);
     QTRY_COMPARE_WITH_TIMEOUT(form.Edit1->text(), QStringLiteral("00 : 00 : 02"), 5000);
+}
+
+void TestTimerPage::displayFollowsTheTickOnceTheNextSleepBegan()
+{
+    TForm1& form = *m_form;
+    form.RadioButtonRepeat->setChecked(true);
+    step(form.SpinEdit3, 3);
+    QTest::mouseClick(form.ButtonTimerStart, Qt::LeftButton);
+    struct Shown
+    {
+        QString text;
+        std::size_t sleeps;
+        std::size_t portAccesses;
+    };
+    std::vector<Shown> shown;
+    connect(form.Edit1, &QLineEdit::textChanged, this, [&](const QString& text) {
+        shown.push_back(
+            { text, m_fake->timerClock.sleeps().size(), m_fake->ports.accesses.size() });
+    });
+    std::vector<std::size_t> sleepsBefore;
+    for (int tick = 0; tick < 3; ++tick) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake->timerClock.asleep(), 5000);
+        sleepsBefore.push_back(m_fake->timerClock.sleeps().size());
+        if (tick < 2) {
+            oneSecond();
+        } else {
+            m_fake->timerClock.advance(1000ms);
+            QTRY_COMPARE_WITH_TIMEOUT(form.ButtonTimerStart->text(), QStringLiteral("OK"), 5000);
+        }
+    }
+    QCOMPARE(shown.size(), 3u);
+    // Within a period the next second's sleep has begun before the text changes.
+    QCOMPARE(shown[0].text, QStringLiteral("00 : 00 : 02"));
+    QCOMPARE(shown[0].sleeps, sleepsBefore[0] + 1);
+    QCOMPARE(shown[1].text, QStringLiteral("00 : 00 : 01"));
+    QCOMPARE(shown[1].sleeps, sleepsBefore[1] + 1);
+    // At the end of the period the zero shows at once: before the siren, which lets other
+    // handlers run, and before the handler returns.
+    QCOMPARE(shown[2].text, QStringLiteral("00 : 00 : 00"));
+    QCOMPARE(shown[2].sleeps, sleepsBefore[2]);
+    QCOMPARE(shown[2].portAccesses, 0u);
+    QVERIFY(!m_fake->ports.accesses.empty());
+}
+
+void TestTimerPage::aResetBeforeTheDisplayFollowsIsKept()
+{
+    TForm1& form = *m_form;
+    step(form.SpinEdit3, 10);
+    QTest::mouseClick(form.ButtonTimerStart, Qt::LeftButton);
+    // A tick, and a Reset click that is handled before the tick's display has followed.
+    form.TimerTimerTimer();
+    QCOMPARE(form.RemainingSeconds, 9);
+    form.Button2Click();
+    QCOMPARE(form.Edit1->text(), QStringLiteral("00 : 00 : 10"));
+    QCoreApplication::processEvents();
+    QCOMPARE(form.Edit1->text(), QStringLiteral("00 : 00 : 10"));
+    // Without a click in between, the tick's own display follows.
+    form.TimerTimerTimer();
+    QTRY_COMPARE(form.Edit1->text(), QStringLiteral("00 : 00 : 09"));
 }
 
 void TestTimerPage::enablingFollowsTheFields()
