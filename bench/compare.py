@@ -428,7 +428,7 @@ def machine():
     qt = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "libqt6core6"],
                         capture_output=True, text=True).stdout
     return (f"{os.cpu_count()} cores, {cpu}, {total_kib / 1048576:.0f} GiB memory; "
-            f"Linux {platform.release()}; Qt {qt.split('+')[0] or 'unknown'}")
+            f"Linux {platform.release().split('-')[0]}; Qt {qt.split('+')[0] or 'unknown'}")
 
 
 def peer_versions():
