@@ -9,8 +9,8 @@ Every program gets a private desktop of its own (Xvfb with openbox, a private D-
 private PulseAudio server with a null sink, and is measured in the same steps:
 
 - start-up: exec to the first mapped window, median of 5 launches; the launches go in rounds that
-  start each program in turn, after a warm-up round, so that a change in the machine's load falls
-  on all programs alike;
+  start each program in turn, so that a change in the machine's load falls on all programs alike,
+  and each follows a warm-up launch of the same program;
 - memory: resident (Rss) and proportional (Pss) set from /proc/PID/smaps_rollup after 5 s idle;
 - idle: CPU time and wake-ups over 20 s, summed over all threads of the process;
 - the same with a running stopwatch and with a running countdown, each driven with xdotool as a
@@ -290,16 +290,17 @@ def launch(program, desk, args, argv=None):
 
 def measure_startups(selected, desks, args):
     """Start-up times of every program, in rounds that take each program in turn, so that a
-    change in the machine's load falls on all of them alike. A first round warms up."""
+    change in the machine's load falls on all of them alike. Each measured launch follows a launch
+    of the same program that warms up the caches, so that no program pays for the one before."""
     times = {program.name: [] for program in selected}
     cpu = {program.name: [] for program in selected}
-    for run in range(args.startups + 1):
+    for _ in range(args.startups):
         for program in selected:
-            with launch(program, desks[program.name], args) as l:
-                time.sleep(0.5)
-            if run:
-                times[program.name].append(l.startup_ms)
-                cpu[program.name].append(l.startup_cpu_ms)
+            for _ in range(2):  # a warm-up launch, then the measured one
+                with launch(program, desks[program.name], args) as l:
+                    time.sleep(0.5)
+            times[program.name].append(l.startup_ms)
+            cpu[program.name].append(l.startup_cpu_ms)
     for program in selected:
         progress(f"{program.name}: start-up {statistics.median(times[program.name]):.1f} ms")
     return times, cpu
@@ -427,7 +428,7 @@ def machine():
     qt = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "libqt6core6"],
                         capture_output=True, text=True).stdout
     return (f"{os.cpu_count()} cores, {cpu}, {total_kib / 1048576:.0f} GiB memory; "
-            f"Linux {platform.release()}; Qt {qt.split('+')[0] or 'unknown'}")
+            f"Linux {platform.release().split('-')[0]}; Qt {qt.split('+')[0] or 'unknown'}")
 
 
 def peer_versions():
@@ -456,6 +457,24 @@ def ratio(ours, theirs):
 def table(header, rows):
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
     lines += ["| " + " | ".join(row) + " |" for row in rows]
+    return "\n".join(lines)
+
+
+def startup_report(results, args):
+    names = list(results)
+    rows = [[f"start-up to mapped window, median of {args.startups} (ms)"]
+            + [f"{results[n]['startup']:.1f}" for n in names],
+            ["CPU used by then: main thread, all threads (ms)"]
+            + [f"{results[n]['startup_cpu'][0]:.1f}, {results[n]['startup_cpu'][1]:.1f}"
+               for n in names]]
+    if "Zelvane" in results:
+        ours = results["Zelvane"]
+        rows.append(["Zelvane / each: start-up, main-thread CPU"] + [
+            f"{ratio(ours['startup'], results[n]['startup'])}, "
+            f"{ratio(ours['startup_cpu'][0], results[n]['startup_cpu'][0])}" for n in names])
+    lines = [table([""] + names, rows), "", f"Machine: {machine()}."]
+    lines.append("Start-up runs (ms): " + "; ".join(
+        f"{n} " + ", ".join(f"{t:.1f}" for t in results[n]["startup_all"]) for n in names))
     return "\n".join(lines)
 
 
@@ -613,6 +632,7 @@ def main():
     parser.add_argument("--only", help="comma-separated program names (Zelvane, GTick, ...)")
     parser.add_argument("--startups", type=int, help="start-ups per program (default 5)")
     parser.add_argument("--no-parts", action="store_true", help="skip the Zelvane-alone part")
+    parser.add_argument("--startup-only", action="store_true", help="measure start-ups alone")
     parser.add_argument("--markdown", help="also write the report to this file")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
@@ -635,12 +655,18 @@ def main():
             desks[program.name] = stack.enter_context(Desktop(extra_env=server.env))
         startups, startup_cpu = measure_startups(selected, desks, args)
         for program in selected:
-            result = measure_program(program, desks[program.name], args)
+            result = {}
+            if not args.startup_only:
+                result = measure_program(program, desks[program.name], args)
             result["startup"] = statistics.median(startups[program.name])
             result["startup_all"] = startups[program.name]
             result["startup_cpu"] = tuple(statistics.median(c[i] for c in startup_cpu[program.name])
                                           for i in (0, 1))
             results[program.name] = result
+
+    if args.startup_only:
+        print(startup_report(results, args))
+        return
 
     zelvane_alone = {}
     if not args.no_parts and any(p.name == "Zelvane" for p in selected):
