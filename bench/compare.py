@@ -3,7 +3,7 @@
 Run by bench/run, which builds the release binaries and installs the peers first:
 
     /usr/bin/python3 bench/compare.py --build BUILD_DIR [--quick] [--only NAME,NAME]
-                                      [--markdown FILE]
+        [--startups N] [--startup-only] [--no-parts] [--markdown FILE]
 
 Every program gets a private desktop of its own (Xvfb with openbox, a private D-Bus session) and a
 private PulseAudio server with a null sink, and is measured in the same steps:
