@@ -46,8 +46,11 @@ int main(int argc, char** argv)
     }
 
     SoundSystem sound;
-    // Without a sound server the default beep is the desktop's own.
-    sound.setFallbackBeep([] { QApplication::beep(); });
+    // Without a sound server the default beep is the desktop's own, rung on the GUI thread.
+    sound.setFallbackBeep([] {
+        QMetaObject::invokeMethod(
+            qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    });
     const QString executableDir = QCoreApplication::applicationDirPath();
     // An installed program keeps its settings in the user's folder even when the user (root)
     // could write to the folder of installed programs.

@@ -1,15 +1,21 @@
 #include "platform/audio/PulseAudioOutput.h"
 
+#include "platform/audio/PulseLibrary.h"
 #include "platform/audio/SquareWaveRenderer.h"
 #include "platform/audio/ToneEventQueue.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <poll.h>
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 #include <sched.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <thread>
@@ -23,6 +29,12 @@
 // to the events' time "now" less PostWindowNs, so the server holds about latency - PostWindowNs
 // of sound ahead of the device, whatever moment the fill runs at. A comes from the server's
 // timing report: at its timestamp the sample at its read position was sink_usec from the speaker.
+//
+// When the server is reached. libpulse is loaded, and the server connected, when sound is first
+// posted (or the stream is to be held open, or a connection is asked for): a program that never
+// sounds never maps it. Events posted meanwhile wait for the connection and sound from it,
+// placed as on any new stream. Without a server they are dropped, and a beep among them is
+// reported to the missed-beep handler; sound that comes later tries again, at most every RetryUs.
 
 namespace {
 
@@ -33,7 +45,7 @@ constexpr std::int64_t NsPerUs = 1000;
 constexpr pa_usec_t SinkLatencyUs = 10000;
 constexpr pa_usec_t RequestUs = 2500;
 constexpr pa_usec_t FillPeriodUs = 4000; // the fills, while the stream is open
-constexpr pa_usec_t RetryUs = 2000000; // between connection attempts without a server
+constexpr std::int64_t RetryNs = 2000000000; // between connection attempts without a server
 constexpr std::int64_t LingerNs = 1500000000; // the stream stays open this long after a sound
 constexpr std::int64_t LongestLingerNs = 90000000000; // after sounds that came far apart
 constexpr std::int64_t LeadInNs = 2000000; // silence before the first tone of a late stream
@@ -80,10 +92,7 @@ class PulseAudioOutput::Worker
 {
 public:
     Worker(const MonotonicClock& clock, const Settings& settings)
-        : m_clock(clock),
-          m_settings(settings),
-          m_loop(pa_mainloop_new()),
-          m_api(pa_mainloop_get_api(m_loop))
+        : m_clock(clock), m_settings(settings), m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -91,9 +100,10 @@ public:
     ~Worker()
     {
         m_quit.store(true);
-        pa_mainloop_wakeup(m_loop);
+        wake();
         m_thread.join();
-        pa_mainloop_free(m_loop);
+        if (m_wake >= 0)
+            close(m_wake);
     }
 
     void post(const ToneEvent& event)
@@ -102,13 +112,27 @@ public:
             droppedEvents.fetch_add(1, std::memory_order_relaxed);
         // A running stream takes the event at its next fill; otherwise the thread must open one.
         if (!m_filling.load(std::memory_order_acquire))
-            pa_mainloop_wakeup(m_loop); // writes to a pipe: never blocks
+            wake();
     }
 
     void setHoldOpen(bool hold)
     {
         m_holdOpen.store(hold);
-        pa_mainloop_wakeup(m_loop);
+        wake();
+    }
+
+    void requestConnection()
+    {
+        if (server.load() == ServerState::Connected)
+            return;
+        m_connectionWanted.store(true);
+        wake();
+    }
+
+    void setMissedBeepHandler(std::function<void()> handler)
+    {
+        std::lock_guard lock(m_missedBeepMutex);
+        m_missedBeep = std::move(handler);
     }
 
     void stallOnce(std::int64_t ns) { m_stallNs.store(ns); }
@@ -116,7 +140,8 @@ public:
     const MonotonicClock& clock() const { return m_clock; }
     std::int64_t latencyNs() const { return m_settings.latencyNs; }
 
-    std::atomic<bool> connected { false };
+    enum class ServerState { Untried, Connecting, Connected, Missing };
+    std::atomic<ServerState> server { ServerState::Untried };
     std::atomic<bool> streamOpen { false };
     std::atomic<std::int64_t> latencyNsMeasured { -1 };
     std::atomic<std::int64_t> minLatencyNs { -1 };
@@ -130,6 +155,24 @@ public:
     std::atomic<int> nice { 0 };
 
 private:
+    // Writes to an eventfd: never blocks.
+    void wake()
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(m_wake, &one, sizeof one);
+    }
+
+    void clearWake()
+    {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto read = ::read(m_wake, &count, sizeof count);
+    }
+
+    bool soundWanted() const
+    {
+        return m_queue.ready() || m_holdOpen.load() || m_connectionWanted.load();
+    }
+
     void run()
     {
         pthread_setname_np(pthread_self(), "zelvane-audio");
@@ -137,7 +180,26 @@ private:
         if (m_settings.raisePriority)
             raisePriority();
         nice.store(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
-        connect();
+
+        // Nothing of libpulse until sound is wanted.
+        while (!m_quit.load() && !soundWanted()) {
+            pollfd wait { m_wake, POLLIN, 0 };
+            if (poll(&wait, 1, -1) < 0 && errno != EINTR)
+                break;
+            clearWake();
+            wakeups.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (m_quit.load())
+            return;
+        if (!PulseLibraryLoaded()) {
+            server.store(ServerState::Missing);
+            staySilent();
+            return;
+        }
+
+        m_loop = pa_mainloop_new();
+        m_api = pa_mainloop_get_api(m_loop);
+        m_wakeEvent = m_api->io_new(m_api, m_wake, PA_IO_EVENT_INPUT, &Worker::woken, this);
         service();
         while (!m_quit.load()) {
             if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0)
@@ -149,6 +211,40 @@ private:
         if (m_retry)
             m_api->time_free(m_retry);
         m_retry = nullptr;
+        m_api->io_free(m_wakeEvent);
+        pa_mainloop_free(m_loop);
+    }
+
+    // Without libpulse: every event is dropped as it comes, until the end.
+    void staySilent()
+    {
+        while (!m_quit.load()) {
+            dropQueued();
+            pollfd wait { m_wake, POLLIN, 0 };
+            if (poll(&wait, 1, -1) < 0 && errno != EINTR)
+                break;
+            clearWake();
+        }
+    }
+
+    static void woken(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self)
+    {
+        static_cast<Worker*>(self)->clearWake();
+    }
+
+    // Nobody to play them to: silence, and a missed beep is told.
+    void dropQueued()
+    {
+        bool beep = false;
+        ToneEvent dropped;
+        while (m_queue.pop(dropped))
+            beep = beep || (dropped.voice == ToneVoice::Beep && dropped.frequencyHz > 0.0);
+        m_connectionWanted.store(false);
+        if (!beep)
+            return;
+        std::lock_guard lock(m_missedBeepMutex);
+        if (m_missedBeep)
+            m_missedBeep();
     }
 
     // A real-time class where the system allows it (a real-time rlimit, or a privileged user),
@@ -174,22 +270,33 @@ private:
             closeStream();
         if (m_contextDead) {
             dropContext();
-            scheduleRetry();
+            server.store(ServerState::Missing);
+            if (m_holdOpen.load())
+                scheduleRetry(); // a metronome that runs finds a server that comes back
         }
         if (m_stream)
             return;
-        const bool ready = connected.load() && !m_contextDead;
-        if (!ready) {
-            ToneEvent dropped;
-            while (m_queue.pop(dropped)) { } // nobody to play them to: silence
+        if (!m_context) {
+            if (!soundWanted())
+                return;
+            if (m_everTried && m_clock.nowNs() - m_lastAttemptNs < RetryNs)
+                dropQueued();
+            else
+                connect();
             return;
         }
+        if (server.load() != ServerState::Connected)
+            return; // connecting: the events wait for it
+        m_connectionWanted.store(false);
         if (m_queue.ready() || m_holdOpen.load())
             openStream();
     }
 
     void connect()
     {
+        m_everTried = true;
+        m_lastAttemptNs = m_clock.nowNs();
+        server.store(ServerState::Connecting);
         m_context = pa_context_new(m_api, "Zelvane");
         if (!m_context) {
             m_contextDead = true;
@@ -211,14 +318,13 @@ private:
             m_context = nullptr;
         }
         m_contextDead = false;
-        connected.store(false);
     }
 
     void scheduleRetry()
     {
         timeval when {};
         pa_gettimeofday(&when);
-        pa_timeval_add(&when, RetryUs);
+        pa_timeval_add(&when, static_cast<pa_usec_t>(RetryNs / NsPerUs));
         if (m_retry)
             m_api->time_restart(m_retry, &when);
         else
@@ -228,7 +334,7 @@ private:
     static void retryDue(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
     {
         auto* worker = static_cast<Worker*>(self);
-        if (!worker->m_context)
+        if (!worker->m_context && worker->m_holdOpen.load())
             worker->connect();
     }
 
@@ -237,11 +343,11 @@ private:
         auto* worker = static_cast<Worker*>(self);
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
-            worker->connected.store(true);
+            worker->server.store(ServerState::Connected);
             break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
-            worker->connected.store(false);
+            worker->server.store(ServerState::Missing);
             worker->m_contextDead = true;
             break;
         default:
@@ -530,16 +636,23 @@ private:
 
     const MonotonicClock& m_clock;
     const Settings m_settings;
-    pa_mainloop* m_loop;
-    pa_mainloop_api* m_api;
+    const int m_wake; // an eventfd: written to wake the audio thread
     std::thread m_thread;
     std::atomic<bool> m_quit { false };
     std::atomic<bool> m_holdOpen { false };
+    std::atomic<bool> m_connectionWanted { false };
+    std::mutex m_missedBeepMutex; // taken by the audio thread only to report a missed beep
+    std::function<void()> m_missedBeep;
     std::atomic<bool> m_filling { false }; // a laid timeline takes posted events by itself
     std::atomic<std::int64_t> m_stallNs { 0 };
     ToneEventQueue m_queue;
 
     // audio thread
+    pa_mainloop* m_loop = nullptr;
+    pa_mainloop_api* m_api = nullptr;
+    pa_io_event* m_wakeEvent = nullptr;
+    bool m_everTried = false;
+    std::int64_t m_lastAttemptNs = 0;
     pa_context* m_context = nullptr;
     bool m_contextDead = false;
     pa_stream* m_stream = nullptr;
@@ -580,9 +693,24 @@ void PulseAudioOutput::setHoldOpen(bool hold)
     m_worker->setHoldOpen(hold);
 }
 
+void PulseAudioOutput::requestConnection()
+{
+    m_worker->requestConnection();
+}
+
+void PulseAudioOutput::setMissedBeepHandler(std::function<void()> handler)
+{
+    m_worker->setMissedBeepHandler(std::move(handler));
+}
+
 bool PulseAudioOutput::connected() const
 {
-    return m_worker->connected.load();
+    return m_worker->server.load() == Worker::ServerState::Connected;
+}
+
+bool PulseAudioOutput::serverMissing() const
+{
+    return m_worker->server.load() == Worker::ServerState::Missing;
 }
 
 const MonotonicClock& PulseAudioOutput::clock() const
@@ -598,7 +726,8 @@ std::int64_t PulseAudioOutput::latencyNs() const
 PulseAudioOutput::Stats PulseAudioOutput::stats() const
 {
     Stats s;
-    s.connected = m_worker->connected.load();
+    s.connected = m_worker->server.load() == Worker::ServerState::Connected;
+    s.libraryLoaded = PulseLibraryMapped();
     s.streamOpen = m_worker->streamOpen.load();
     s.latencyNs = m_worker->latencyNsMeasured.load();
     s.minLatencyNs = m_worker->minLatencyNs.load();

@@ -3,16 +3,20 @@
 #include "platform/audio/ToneEvent.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 /// Plays tone events through a PulseAudio playback stream, on an audio thread of its own.
 ///
 /// Every event sounds at its own time plus one constant latency, so tones last in the sound
 /// exactly as long as between their events and beats stay as evenly spaced as their timestamps,
-/// however late the audio thread or the poster runs (within the latency). The stream is opened
-/// when sound comes and stays open while sound is expected and for a while after the last one;
-/// without a server, or after losing it, events are dropped and the thread tries again every two
-/// seconds. Construct and destroy on one thread; post(), setHoldOpen() and the queries may be
+/// however late the audio thread or the poster runs (within the latency). libpulse is loaded and
+/// the server connected when sound first comes (or is expected, or a connection is asked for),
+/// so that a program that never sounds never maps it; the first sounds wait for the connection.
+/// The stream is opened when sound comes and stays open while sound is expected and for a while
+/// after the last one. Without a server, or after losing it, events are dropped; sound that
+/// comes later tries again, at most every two seconds, and so does an expected sound. Construct
+/// and destroy on one thread; post(), setHoldOpen(), requestConnection() and the queries may be
 /// called from any thread and never wait for the audio thread or the server.
 class PulseAudioOutput
 {
@@ -38,6 +42,7 @@ public:
     struct Stats
     {
         bool connected = false; // to a sound server
+        bool libraryLoaded = false; // libpulse is mapped into the process
         bool streamOpen = false;
         std::int64_t latencyNs = -1; // event time to sound time as last measured on the stream
         std::int64_t minLatencyNs = -1; // while sounding, since resetStats()
@@ -65,8 +70,21 @@ public:
     /// the next sound is placed exactly even after a long silence: for a metronome that runs.
     void setHoldOpen(bool hold);
 
+    /// Connects to the sound server now, before any sound (tried again at most every two seconds
+    /// while there is none).
+    void requestConnection();
+
+    /// Called on the audio thread when a beep's events are dropped for want of a sound server
+    /// (they were posted before the connection had been tried, or while it failed). The handler
+    /// must be safe to call from that thread. Set it before the first post.
+    void setMissedBeepHandler(std::function<void()> handler);
+
     /// Connected to a sound server, so that posted events will sound.
     bool connected() const;
+
+    /// The last connection attempt failed, or the server went away: posted events are dropped.
+    /// False before the first attempt and while one is under way.
+    bool serverMissing() const;
 
     const MonotonicClock& clock() const;
 

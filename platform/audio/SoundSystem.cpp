@@ -39,7 +39,10 @@ SpeakerPorts& SoundSystem::speakerPorts()
 
 void SoundSystem::MessageBeep(std::int64_t steadyNs)
 {
-    if (!m_impl->output.connected()) {
+    // Before the first connection, and while it is made, the beep waits for it; a server that
+    // turns out missing has the fallback sound it instead.
+    if (m_impl->output.serverMissing()) {
+        m_impl->output.requestConnection(); // one may have come since
         if (m_impl->fallbackBeep)
             m_impl->fallbackBeep();
         return;
@@ -58,6 +61,7 @@ void SoundSystem::setSoundExpected(bool expected)
 
 void SoundSystem::setFallbackBeep(std::function<void()> beep)
 {
+    m_impl->output.setMissedBeepHandler(beep);
     m_impl->fallbackBeep = std::move(beep);
 }
 

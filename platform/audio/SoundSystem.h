@@ -7,8 +7,8 @@
 #include <memory>
 
 /// Everything that makes sound in the running program: the audio output thread, the emulated
-/// speaker ports in front of it and the default beep. Without a sound server it is silent and
-/// costs the program nothing. Create, use and destroy on the GUI thread.
+/// speaker ports in front of it and the default beep. Until the first sound it costs the program
+/// an idle thread; without a sound server it is silent. Create, use and destroy on the GUI thread.
 class SoundSystem
 {
 public:
@@ -29,8 +29,10 @@ public:
     /// that the next beep is placed exactly even after a long silence.
     void setSoundExpected(bool expected);
 
-    /// What MessageBeep does while no sound server is connected (the widgets layer sets
-    /// QApplication::beep here). Empty: nothing.
+    /// What MessageBeep does while no sound server can be reached (the widgets layer has
+    /// QApplication::beep run here). It is called on the GUI thread, and on the audio thread for
+    /// a beep that was posted before the output found there was no server, so it must be safe to
+    /// call from any thread. Set it before the first sound. Empty: nothing.
     void setFallbackBeep(std::function<void()> beep);
 
     /// Connected to a sound server, so that tones will sound.

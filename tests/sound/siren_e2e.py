@@ -15,7 +15,10 @@ refused      without the right to a higher scheduling class for the audio thread
              CAP_SYS_NICE, real-time and nice limits 0) the siren sounds just the same
 hold-open    sound announced as expected keeps the stream open through a long silence, also
              through a stall of the audio thread in it, and the siren after it is exact
-no-server    without a server the siren still takes about one second, silently
+no-server    without a server the siren still takes about one second, silently, and beeps go
+             to the fallback, also one made before the output had tried the server
+lazy         libpulse is not loaded before the first sound; the siren that loads it and
+             connects sounds whole, with the tones as long as between their writes
 late-server  a server that appears after the program started is found and used
 gone-server  a server that goes away while the program runs leaves it silent, on time and quiet
 """
@@ -316,11 +319,34 @@ def case_hold_open(player, work):
 
 def case_no_server(player, work):
     env = audio.PulseServer.env_for(os.path.join(work, "nobody-here.sock"), work)
-    values, wall = run_player(player, env)
+    values, wall = run_player(player, env, "--beep-first", "--beep")
     if not 900 <= values["siren_ms"] <= 2500:
         fail("SoundAlarm took %.1f ms without a server" % values["siren_ms"])
     if wall > 10:
         fail("the player took %.1f s without a server" % wall)
+    if values.get("fallback_beeps") != 2:
+        fail("%s beeps went to the fallback, expected both" % values.get("fallback_beeps"))
+
+
+def case_lazy(player, work):
+    wav = os.path.join(work, "siren.wav")
+    with audio.PulseServer() as server:
+        with server.record(wav):
+            values, _ = run_player(player, server.env, "--settle", "500", "--hold", "300")
+    if values.get("library_before_sound") != 0:
+        fail("libpulse was loaded before the first sound")
+    check_siren_on_ports(values)
+    siren, beeps = split_recording(wav)
+    if len(siren) != 28 or beeps:
+        fail("%d tone segments and %d beeps, expected 28 and none" % (len(siren), len(beeps)))
+    # The whole siren may sound later than the constant latency by the time the connection took,
+    # but it keeps its shape.
+    check_tones(siren, values, siren_offset(siren, values, range(28)), range(28))
+    if values.get("underruns", -1) != 0 or values.get("fallback_beeps") != 0:
+        fail("underruns %s, fallback beeps %s" % (values.get("underruns"),
+                                                 values.get("fallback_beeps")))
+    if not values["latency_ms"] - 15 <= values["latency_min_ms"] <= values["latency_ms"] + 500:
+        fail("the first siren sounded %.1f ms after its writes" % values["latency_min_ms"])
 
 
 def case_late_server(player, work):
@@ -373,7 +399,7 @@ def case_gone_server(player, work):
 
 CASES = {"server": case_server, "stall": case_stall, "loaded": case_loaded,
          "refused": case_refused, "hold-open": case_hold_open, "no-server": case_no_server,
-         "late-server": case_late_server, "gone-server": case_gone_server}
+         "late-server": case_late_server, "gone-server": case_gone_server, "lazy": case_lazy}
 
 
 def main():

@@ -5,10 +5,12 @@
 //   zelvane_siren_player [--wait-connected MS] [--settle MS] [--hold MS] [--beep]
 //                        [--tempo BPM --beats N [--siren-after-beat K]] [--no-siren]
 //                        [--stall-at TONE --stall MS] [--latency MS] [--normal-priority]
-//                        [--expect-sound] [--stall-idle MS]
+//                        [--expect-sound] [--stall-idle MS] [--beep-first]
 //
-// --wait-connected  first wait up to MS for a sound server (prints connected=0/1)
-// --settle          then wait MS more before the sound starts
+// --wait-connected  first connect, waiting up to MS for a sound server (prints connected=0/1)
+// --settle          then wait MS more before the sound starts (prints library_before_sound=0/1:
+//                   whether libpulse was loaded by then)
+// --beep-first      play the default beep before the siren, and wait 300 ms
 // --hold            keep running MS after the last sound, so that it plays out before exit
 // --beep            play the default beep after the siren
 // --tempo/--beats   a metronome as the Tempo page runs it: a threaded timer, disabled when
@@ -24,7 +26,8 @@
 //                   open); prints whether it was open before the first sound
 // --stall-idle      keep the audio thread from running for MS at the start of the settle wait
 //
-// The output's figures (underruns, streams opened, ...) count from the end of the settle wait.
+// fallback_beeps counts the beeps handed to the fallback for want of a server. The output's
+// figures (underruns, streams opened, ...) count from the end of the settle wait.
 //
 // Times are printed in milliseconds since the start (port_on_ms, port_off_ms: each tone's two
 // port writes; beat_ms: each beat's TickTimeNs; beat_pickup_ms: how long after it the handler
@@ -41,6 +44,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -117,6 +121,8 @@ int main(int argc, char** argv)
         settings.latencyNs = std::int64_t(latencyMs) * 1000000;
     settings.raisePriority = !flag("--normal-priority");
     SoundSystem sound(settings);
+    std::atomic<int> fallbackBeeps { 0 };
+    sound.setFallbackBeep([&fallbackBeeps] { fallbackBeeps.fetch_add(1); });
     TimedPorts ports(sound.speakerPorts());
     const int stallAt = option("--stall-at", -1);
     const int stallMs = option("--stall", 0);
@@ -129,8 +135,10 @@ int main(int argc, char** argv)
     if (const int waitMs = option("--wait-connected", -1); waitMs >= 0) {
         QElapsedTimer waited;
         waited.start();
-        while (!sound.audioOutputConnected() && waited.elapsed() < waitMs)
+        while (!sound.audioOutputConnected() && waited.elapsed() < waitMs) {
+            sound.audioOutput().requestConnection();
             speaker.Delay(20);
+        }
         std::printf("connected=%d\n", sound.audioOutputConnected() ? 1 : 0);
         std::fflush(stdout);
     }
@@ -141,6 +149,11 @@ int main(int argc, char** argv)
         sound.audioOutput().stallOnce(std::int64_t(stallIdleMs) * 1000000);
     }
     speaker.Delay(option("--settle", 0));
+    std::printf("library_before_sound=%d\n", sound.audioOutput().stats().libraryLoaded ? 1 : 0);
+    if (flag("--beep-first")) {
+        sound.MessageBeep(steadyClock().nowNs()); // before the output has tried a server
+        speaker.Delay(300);
+    }
     if (flag("--expect-sound"))
         std::printf("open_before_sound=%d\n", sound.audioOutput().stats().streamOpen ? 1 : 0);
     sound.audioOutput().resetStats();
@@ -196,6 +209,7 @@ int main(int argc, char** argv)
     printTimes("beat_pickup_ms", pickups, 0.0);
 
     const PulseAudioOutput::Stats stats = sound.audioOutput().stats();
+    std::printf("fallback_beeps=%d\n", fallbackBeeps.load());
     std::printf("latency_ms=%.1f post_window_ms=%.1f latency_min_ms=%.2f latency_max_ms=%.2f "
                 "underruns=%llu "
                 "streams=%llu late_events=%llu realtime=%d nice=%d\n",
