@@ -15,6 +15,11 @@
 
 namespace {
 
+// The cursor's two monochrome bitmaps, as X bitmap sources (hand_bits, hand_mask_bits): built in
+// rather than read through an image reader, which would look over the image plugins first.
+#include "components/cursors/hand-mask.xbm"
+#include "components/cursors/hand.xbm"
+
 const QColor kPurple(128, 0, 128);
 const QColor kBlue(0, 0, 255);
 
@@ -28,8 +33,14 @@ bool IsBlank(const QString& text)
 
 QCursor HandCursor()
 {
-    return QCursor(QBitmap::fromImage(QImage(QStringLiteral(":/cursors/hand.xbm"))),
-        QBitmap::fromImage(QImage(QStringLiteral(":/cursors/hand-mask.xbm"))), 5, 0);
+    // X bitmaps store the leftmost pixel of each byte in its lowest bit. Made once and kept to
+    // the end: its pixmaps must not outlive the application object.
+    static const QCursor* const hand = new QCursor(
+        QBitmap::fromData(QSize(hand_width, hand_height), hand_bits, QImage::Format_MonoLSB),
+        QBitmap::fromData(
+            QSize(hand_mask_width, hand_mask_height), hand_mask_bits, QImage::Format_MonoLSB),
+        hand_x_hot, hand_y_hot);
+    return *hand;
 }
 
 TUrlLabel::TUrlLabel(QWidget* owner) : QLabel(owner), m_activeColor(kPurple)

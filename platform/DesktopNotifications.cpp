@@ -31,14 +31,9 @@ DesktopNotifications::DesktopNotifications(
         SLOT(onActionInvoked(uint, QString)));
     m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
         SLOT(onNotificationClosed(uint, uint)));
-    auto* watcher = new QDBusPendingCallWatcher(
-        m_bus.asyncCall(call(QStringLiteral("GetCapabilities"))), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        const QDBusPendingReply<QStringList> reply = *w;
-        if (reply.isValid())
-            m_bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
-        w->deleteLater();
-    });
+    // The service's capabilities are asked for with the first notification, not here: asking
+    // would start a notification service that the desktop starts on demand, for a program that
+    // may never notify.
 }
 
 DesktopNotifications::~DesktopNotifications()
@@ -59,7 +54,39 @@ void DesktopNotifications::post(
     if (!m_bus.isConnected())
         return;
     Shown& slot = shown(alert);
+    slot.pending = Pending { summary, body, actions };
+    if (m_capabilities == Capabilities::Known) {
+        send(alert);
+        return;
+    }
+    if (m_capabilities == Capabilities::Asking)
+        return; // sent with the answer
+    m_capabilities = Capabilities::Asking;
+    auto* watcher = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(call(QStringLiteral("GetCapabilities"))), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        const QDBusPendingReply<QStringList> reply = *w;
+        w->deleteLater();
+        // Without an answer the assumption stands.
+        if (reply.isValid())
+            m_bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
+        m_capabilities = Capabilities::Known;
+        for (const Alert waiting : { Alert::TimesUp, Alert::Alarm }) {
+            if (shown(waiting).pending)
+                send(waiting);
+        }
+    });
+}
+
+void DesktopNotifications::send(Alert alert)
+{
+    Shown& slot = shown(alert);
+    const Pending notification = *slot.pending;
+    slot.pending.reset();
     const std::uint64_t generation = slot.generation;
+    const QString& summary = notification.summary;
+    const QString& body = notification.body;
+    const QStringList& actions = notification.actions;
 
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(kUrgencyCritical));
@@ -88,6 +115,7 @@ void DesktopNotifications::withdraw(Alert alert)
 {
     Shown& slot = shown(alert);
     ++slot.generation;
+    slot.pending.reset();
     const uint id = slot.id;
     slot.id = 0;
     if (id != 0)

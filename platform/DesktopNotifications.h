@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QDBusPendingCallWatcher;
 
@@ -44,21 +45,35 @@ private Q_SLOTS:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    /// A notification waiting for the service's capabilities.
+    struct Pending
+    {
+        QString summary;
+        QString body;
+        QStringList actions;
+    };
+
     struct Shown
     {
         /// The service's id of the notification shown, 0 for none.
         uint id = 0;
         /// Counts posts and withdrawals, so that a reply to an earlier post can tell it is late.
         std::uint64_t generation = 0;
+        std::optional<Pending> pending;
     };
+
+    enum class Capabilities { Unknown, Asking, Known };
 
     Shown& shown(Alert alert) { return m_shown[static_cast<std::size_t>(alert)]; }
     void close(uint id);
+    /// Sends the alert's pending notification.
+    void send(Alert alert);
 
     QDBusConnection m_bus;
     QString m_appName;
     QString m_icon;
     /// Whether the service reads markup in bodies; assumed until it says, since most do.
     bool m_bodyMarkup = true;
+    Capabilities m_capabilities = Capabilities::Unknown;
     std::array<Shown, 2> m_shown {};
 };

@@ -4,19 +4,74 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+// The socket is a plain Unix stream socket watched by the event loop: the two short lines it
+// carries do not need a network library loaded into every start.
 
 namespace {
 
 const QByteArray kRequest = QByteArrayLiteral("come forward\n");
 const QByteArray kAnswer = QByteArrayLiteral("coming\n");
+// A client that sends more than this without a line end is no later start of ours.
+constexpr qsizetype kLongestLine = 64;
+
+/// The socket address of path; false when the path does not fit.
+bool SocketAddress(const QString& path, sockaddr_un& address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    address = sockaddr_un {};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= static_cast<qsizetype>(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    return true;
+}
+
+/// Waits until fd is ready for events or the deadline has passed; whether it is ready.
+bool WaitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd wait { fd, events, 0 };
+        const int ready = ::poll(&wait, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+/// Closes a socket when it goes out of scope.
+class SocketHolder
+{
+public:
+    explicit SocketHolder(int fd) : m_fd(fd) { }
+    ~SocketHolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SocketHolder(const SocketHolder&) = delete;
+    SocketHolder& operator=(const SocketHolder&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -56,65 +111,134 @@ SingleInstance::SingleInstance(
         return;
     }
     // The lock is ours, so a socket left there is a crashed program's.
-    QLocalServer::removeServer(m_socketPath);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath)) {
-        std::fprintf(stderr, "zelvane: a later start cannot reach this one: %s\n",
-            qUtf8Printable(m_server->errorString()));
+    const QByteArray socketName = QFile::encodeName(m_socketPath);
+    ::unlink(socketName.constData());
+    sockaddr_un address {};
+    QString failure;
+    if (!SocketAddress(m_socketPath, address)) {
+        failure = QStringLiteral("the socket's path is too long");
+    } else {
+        m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (m_listenFd < 0
+            || ::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            || ::chmod(socketName.constData(), S_IRUSR | S_IWUSR) != 0
+            || ::listen(m_listenFd, 8) != 0)
+            failure = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!failure.isEmpty()) {
+        std::fprintf(
+            stderr, "zelvane: a later start cannot reach this one: %s\n", qUtf8Printable(failure));
+        if (m_listenFd >= 0)
+            ::close(m_listenFd);
+        m_listenFd = -1;
         return;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+    m_listening = true;
+    auto* notifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &SingleInstance::answer);
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server) {
-        m_server->close();
-        QLocalServer::removeServer(m_socketPath);
-    }
+    for (const auto& [fd, line] : m_clients)
+        ::close(fd);
+    if (m_listenFd >= 0)
+        ::close(m_listenFd);
+    if (m_listening)
+        ::unlink(QFile::encodeName(m_socketPath).constData());
     if (m_lockFd >= 0)
         ::close(m_lockFd);
 }
 
 void SingleInstance::answer()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        // Only the same user's programs are answered.
+        ucred peer {};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0
+            || peer.uid != ::getuid()) {
+            ::close(fd);
+            continue;
+        }
+        m_clients.emplace(fd, QByteArray());
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+            const int client = static_cast<int>(notifier->socket());
+            if (readClient(client))
                 return;
-            const bool request = socket->readLine() == kRequest;
-            if (request) {
-                socket->write(kAnswer);
-                socket->flush();
-                Q_EMIT comeForwardRequested();
-            }
-            socket->disconnectFromServer();
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            ::close(client);
+            m_clients.erase(client);
         });
     }
+}
+
+bool SingleInstance::readClient(int fd)
+{
+    QByteArray& line = m_clients[fd];
+    char buffer[kLongestLine];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return true; // nothing yet
+    if (got > 0)
+        line.append(buffer, got);
+    const bool complete = line.contains('\n');
+    if (!complete && got > 0 && line.size() <= kLongestLine)
+        return true; // the rest of the line is on its way
+    if (complete && line.left(line.indexOf('\n') + 1) == kRequest) {
+        // A few bytes on a fresh socket: the write does not wait.
+        [[maybe_unused]] const ssize_t sent = ::write(fd, kAnswer.constData(), kAnswer.size());
+        Q_EMIT comeForwardRequested();
+    }
+    return false;
 }
 
 bool SingleInstance::askFirstToComeForward(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
+    sockaddr_un address {};
+    if (!SocketAddress(m_socketPath, address))
+        return false;
     // The first program may hold the lock a moment before it listens.
+    std::unique_ptr<SocketHolder> socket;
     for (;;) {
-        socket.connectToServer(m_socketPath);
-        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
+        socket = std::make_unique<SocketHolder>(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (socket->fd() < 0)
+            return false;
+        if (::connect(socket->fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address)
+            == 0)
             break;
         if (deadline.hasExpired())
             return false;
-        socket.abort();
         QThread::msleep(50);
     }
-    socket.write(kRequest);
-    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
-        return false;
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+    const int fd = socket->fd();
+    // Both ends stay non-blocking so that the deadline holds for every step.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    qsizetype written = 0;
+    while (written < kRequest.size()) {
+        if (!WaitFor(fd, POLLOUT, deadline))
             return false;
+        const ssize_t sent = ::write(fd, kRequest.constData() + written, kRequest.size() - written);
+        if (sent < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        written += std::max<ssize_t>(sent, 0);
     }
-    return socket.readLine() == kAnswer;
+    QByteArray reply;
+    while (!reply.contains('\n') && reply.size() <= kLongestLine) {
+        if (!WaitFor(fd, POLLIN, deadline))
+            return false;
+        char buffer[kLongestLine];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+            return false;
+        if (got > 0)
+            reply.append(buffer, got);
+    }
+    return reply.left(reply.indexOf('\n') + 1) == kAnswer;
 }

@@ -1,16 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
-
-class QLocalServer;
+#include <map>
 
 /// Keeps one running program per alarm folder, since the alarm files lie in the current folder
 /// and a second window's close would overwrite the first one's alarms. The first program of a
 /// folder holds an flock()ed lock file, which the kernel lets go when the program ends in any
 /// way (a crash included), and listens on a local socket beside it; a later start in the same
 /// folder finds the lock taken and asks the first, through that socket, to bring its window
-/// forward. GUI thread only.
+/// forward. Only the same user's programs are answered. GUI thread only.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -41,9 +41,13 @@ Q_SIGNALS:
 
 private:
     void answer();
+    /// Reads what a client sent and answers a whole request; false when the client is done with.
+    bool readClient(int fd);
 
     QString m_socketPath;
     int m_lockFd = -1;
     bool m_first = true;
-    QLocalServer* m_server = nullptr;
+    int m_listenFd = -1;
+    bool m_listening = false;
+    std::map<int, QByteArray> m_clients; // the connections not yet answered, by socket
 };

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void withdrawnBeforeItShowedIsClosedWhenItDoes();
     void bodyIsPlainText_data();
     void bodyIsPlainText();
+    void postsWaitingForTheServiceKeepOnlyTheLatest();
     void noServiceNothingShows();
 
 private:
@@ -219,15 +220,33 @@ void TestDesktopNotifications::bodyIsPlainText()
     QFETCH(QString, body);
     m_service->capabilities = capabilities;
     DesktopNotifications& notifications = start();
-    // The capabilities are asked for at the start; a post does not wait for the answer, so the
-    // test lets it arrive first.
-    QTRY_COMPARE(m_service->capabilityQuestions, 1);
+    // The capabilities are asked for with the first notification, which waits for the answer;
+    // a start alone asks nothing of the service.
     QTest::qWait(100);
+    QCOMPARE(m_service->capabilityQuestions, 0);
     notifications.post(DesktopNotifications::Alert::Alarm, QStringLiteral("<i>09:15</i>"),
         QStringLiteral("Tea <b>now</b> & cake"), {});
     QTRY_COMPARE(m_service->posted.size(), 1);
+    QCOMPARE(m_service->capabilityQuestions, 1);
     QCOMPARE(m_service->posted.at(0).summary, QStringLiteral("<i>09:15</i>"));
     QCOMPARE(m_service->posted.at(0).body, body);
+}
+
+void TestDesktopNotifications::postsWaitingForTheServiceKeepOnlyTheLatest()
+{
+    using Alert = DesktopNotifications::Alert;
+    DesktopNotifications& notifications = start();
+    // All before the service's capabilities can have come back.
+    notifications.post(Alert::Alarm, QStringLiteral("09:15"), QStringLiteral("first"), {});
+    notifications.post(Alert::Alarm, QStringLiteral("09:20"), QStringLiteral("second"), {});
+    notifications.post(Alert::TimesUp, QStringLiteral("Time's Up!"), QString(), {});
+    notifications.withdraw(Alert::TimesUp);
+    QTRY_COMPARE(m_service->posted.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(m_service->posted.size(), 1);
+    QCOMPARE(m_service->posted.at(0).body, QStringLiteral("second"));
+    QCOMPARE(m_service->capabilityQuestions, 1);
+    QVERIFY(m_service->closed.isEmpty());
 }
 
 void TestDesktopNotifications::noServiceNothingShows()
