@@ -2,7 +2,6 @@
 #include "common/SettingsLocation.h"
 #include "components/PCSpk.h"
 #include "components/ThdTimerClock.h"
-#include "pages/stopwatch/UnitSWLog.h"
 #include "platform/Application.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/DisplayStart.h"
@@ -67,8 +66,6 @@ int main(int argc, char** argv)
     DesktopNotifications notifications(
         QDBusConnection::sessionBus(), TApplication::Title(), QStringLiteral(ZELVANE_APP_ID));
     TForm1 form(environment);
-    // The lap log window comes after the main window, hidden, and goes before it.
-    TFormSWLog formSWLog(form.LapLog, &form);
     // From here on, log-off and SIGTERM, SIGHUP or SIGINT save what a close saves, then end.
     // Not earlier: a save in the middle of creation would write settings not yet read.
     SessionGuard sessionGuard([&form] {

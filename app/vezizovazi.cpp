@@ -7,6 +7,7 @@
 #include "components/PCSpk.h"
 #include "components/SoundAlarm.h"
 #include "components/ThdTimer.h"
+#include "pages/stopwatch/UnitSWLog.h"
 #include "platform/Application.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/Layout.h"

@@ -21,6 +21,7 @@ class SpeakerPorts;
 class MessagePump;
 class ProfileFile;
 class TPCSpeaker;
+class TFormSWLog;
 class TThreadedTimer;
 class TimerClock;
 
@@ -130,6 +131,9 @@ public:
     void RestoreNormalSize();
     bool LapLogVisible() const;
     void CloseLapLog();
+    /// The lap log window, made hidden the first time it is asked for (unless one was made for
+    /// this window already): a start that never shows it does not pay for its grid.
+    TFormSWLog* LapLogWindow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -150,6 +154,8 @@ private:
     const QString m_settingsFile;
     /// The default beep, sounded at a steady-clock moment (the metronome's tick time).
     std::function<void(std::int64_t steadyNs)> m_messageBeep;
+    /// Destroyed before the pages' state, whose lap log it shows.
+    std::unique_ptr<TFormSWLog> m_lapLogWindow;
 };
 
 /// The main window, reachable program-wide as the single instance while it exists.

@@ -162,11 +162,16 @@ void TForm1::SWResetClick()
 
 void TForm1::SWLogClick()
 {
-    if (!FormSWLog)
-        throw AppError(QStringLiteral("The lap log window has not been created."));
     // Modal: the main window takes no input, while the message loop, and with it the stopwatch
     // refresh, the status ticker and the threaded timers, goes on.
-    FormSWLog->exec();
+    LapLogWindow()->exec();
+}
+
+TFormSWLog* TForm1::LapLogWindow()
+{
+    if (!FormSWLog)
+        m_lapLogWindow = std::make_unique<TFormSWLog>(LapLog, this);
+    return FormSWLog;
 }
 
 bool TForm1::LapLogVisible() const

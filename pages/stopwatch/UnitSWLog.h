@@ -39,7 +39,8 @@ private:
 
 /// The lap log window: shows the stopwatch's lap log table modally over the main window, placed
 /// at the main window's frame + (8, 2) on every show. It writes only the table's header row.
-/// Created hidden after the main window, as its child, and destroyed before it. GUI thread only.
+/// Created hidden when first needed, as the main window's child, and destroyed before it. GUI
+/// thread only.
 class TFormSWLog : public QDialog
 {
     Q_OBJECT
