@@ -16,8 +16,6 @@ thread without asking for a higher scheduling class.
 
 import argparse
 import os
-import re
-import signal
 import statistics
 import subprocess
 import sys
@@ -33,41 +31,21 @@ BEEP_HALF_RAMP_MS = 1.5  # the beep's 3 ms ramp: the analysis finds its onset ha
 SPEAKER_HALF_RAMP_MS = 0.5
 
 
-def busy_loops():
-    return [subprocess.Popen([sys.executable, "-c", "while True: pass"])
-            for _ in range(os.cpu_count() or 1)]
-
-
-def end_all(processes):
-    for p in processes:
-        if p.poll() is None:
-            os.kill(p.pid, signal.SIGKILL)
-            p.wait()
-
-
-def values_of(stdout):
-    values = {k: float(v) for k, v in re.findall(r"(\w+)=([-\d.]+)(?:\s|$)", stdout)}
-    for name in ("port_on_ms", "port_off_ms", "beat_ms", "beat_pickup_ms"):
-        found = re.search(name + r"=([-\d.,]*)", stdout)
-        values[name] = [float(v) for v in found.group(1).split(",") if v] if found else []
-    return values
-
-
 def record(player, args, loaded, work):
     wav = os.path.join(work, "bench.wav")
     with audio.PulseServer() as server:
         with server.record(wav):
-            loops = busy_loops() if loaded else []
+            loops = audio.busy_loops() if loaded else []
             try:
                 done = subprocess.run([player, "--wait-connected", "10000", "--hold", "400", *args],
                                       env={**os.environ, **server.env}, capture_output=True,
                                       text=True, timeout=600)
             finally:
-                end_all(loops)
+                audio.end_all(loops)
     if done.returncode != 0:
         raise RuntimeError("player failed: " + done.stderr)
     rate, samples = audio.read_wav(wav)
-    return values_of(done.stdout), audio.tone_segments(samples, rate)
+    return audio.player_figures(done.stdout), audio.tone_segments(samples, rate)
 
 
 def metronome(player, tempo, seconds, loaded, extra, work):

@@ -1,12 +1,9 @@
 #include "app/vezizovazi.h"
 #include "common/DateTimeText.h"
 #include "pages/alarm/AlarmFiles.h"
-#include "platform/Application.h"
-#include "platform/MessageBox.h"
-#include "tests/support/FakeEnvironment.h"
+#include "tests/support/FormFixture.h"
 
 #include <QDateEdit>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,9 +14,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 namespace {
 
@@ -68,56 +63,23 @@ private Q_SLOTS:
     void failedSaveIsShownOnceAfterTheSteps();
 
 private:
-    /// Creates the main window in the test's directory, after the files a test has put there.
-    TForm1& start();
     void writeAlarmFiles(const QString& messages, const QString& times, const QString& kinds);
     int sirenCountBytes() const;
     /// The bytes the three alarm files hold when they match the store.
     static QList<QByteArray> storeBytes(const TForm1& form);
     static QList<QByteArray> fileBytes();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
-    std::unique_ptr<FakeEnvironment> m_fake;
-    std::unique_ptr<TForm1> m_form;
-    QStringList m_boxes;
-    QList<QPoint> m_boxPositions;
+    FormFixture m_fixture;
 };
 
 void TestAlarmPage::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_previousDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_boxes.clear();
-    m_boxPositions.clear();
-    MessageBoxes::setResponder([this](const QString& title, const QString& text) {
-        m_boxes << title + QStringLiteral(": ") + text;
-        m_boxPositions << MessageBoxes::requestedPosition().value_or(QPoint(-1, -1));
-    });
-    m_fake = std::make_unique<FakeEnvironment>();
-    m_fake->ticks.setNow(kNoon);
+    m_fixture.setUp(kNoon);
 }
 
 void TestAlarmPage::cleanup()
 {
-    m_form.reset();
-    m_fake.reset();
-    MessageBoxes::setResponder({});
-    TApplication::setTitle(QStringLiteral("Zelvane"));
-    QDir::setCurrent(m_previousDir);
-    m_dir.reset();
-}
-
-TForm1& TestAlarmPage::start()
-{
-    m_form = std::make_unique<TForm1>(m_fake->environment());
-    m_form->show();
-    [this] {
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    }();
-    return *m_form;
+    m_fixture.tearDown();
 }
 
 void TestAlarmPage::writeAlarmFiles(
@@ -131,7 +93,7 @@ void TestAlarmPage::writeAlarmFiles(
 int TestAlarmPage::sirenCountBytes() const
 {
     int count = 0;
-    for (const RecordingPorts::Access& access : m_fake->ports.accesses)
+    for (const RecordingPorts::Access& access : m_fixture.fake().ports.accesses)
         count += access.write && access.port == 0x42;
     return count;
 }
@@ -140,7 +102,7 @@ void TestAlarmPage::startsComposing()
 {
     writeAlarmFiles(QStringLiteral("Standup\r\n"), QStringLiteral("22 Dec 2026 09:15:00\r\n"),
         QStringLiteral("EvDay\r\n"));
-    TForm1& form = start();
+    TForm1& form = m_fixture.start();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
     QCOMPARE((QStringList { form.PanelHours->text(), form.Paneldots->text(),
                  form.PanelMinutes->text(), form.PanelAMPM->text() }),
@@ -189,7 +151,7 @@ void TestAlarmPage::trackBarsByKeys()
     QFETCH(QList<int>, hourKeys);
     QFETCH(QList<int>, minuteKeys);
     QFETCH(QString, shown);
-    TForm1& form = start();
+    TForm1& form = m_fixture.start();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
     for (const auto& [bar, keys] : { std::pair { form.TrackBarHours, hourKeys },
              std::pair { form.TrackBarMinutes, minuteKeys } }) {
@@ -204,7 +166,7 @@ void TestAlarmPage::trackBarsByKeys()
 
 void TestAlarmPage::setRingAndSnoozeThroughThePage()
 {
-    TForm1& form = start();
+    TForm1& form = m_fixture.start();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
     QTest::mouseClick(form.eAlarmMessage, Qt::LeftButton);
     QCOMPARE(form.eAlarmMessage->text(), QString());
@@ -224,7 +186,7 @@ void TestAlarmPage::setRingAndSnoozeThroughThePage()
     QCOMPARE(form.AlarmTimes, QStringList { timeText(QDate(2026, 12, 21), QTime(7, 30)) });
     QCOMPARE(form.AlarmKinds, QStringList { QStringLiteral("EvDay") });
     QCOMPARE(form.eAlarmMessage->text(), QStringLiteral("<Click here and type the alarm message>"));
-    QCOMPARE(m_boxes, QStringList {});
+    QCOMPARE(m_fixture.titledBoxes(), QStringList {});
 
     form.PageControl1->setCurrentWidget(form.TabSheet4);
     form.TimerTitleTimer();
@@ -241,7 +203,7 @@ void TestAlarmPage::setRingAndSnoozeThroughThePage()
     form.TimerTitleTimer();
     QCOMPARE(sirenCountBytes(), 56);
 
-    const TDateTime pressed = m_fake->ticks.now();
+    const TDateTime pressed = m_fixture.fake().ticks.now();
     QTest::mouseClick(form.ButtonSnooze, Qt::LeftButton);
     QCOMPARE(form.ButtonAlarmSet->text(), QStringLiteral("Set Alarm"));
     QVERIFY(!form.ButtonSnooze->isEnabled() && !form.PanelAlarm->isVisible());
@@ -265,17 +227,18 @@ void TestAlarmPage::setRingAndSnoozeThroughThePage()
 
 void TestAlarmPage::refusedMessageIsPlacedOverTheWindow()
 {
-    TForm1& form = start();
+    TForm1& form = m_fixture.start();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
     form.TimerTitleTimer();
     QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
-    QCOMPARE(m_boxes, QStringList { QStringLiteral("Alarm: You must type an alarm message.") });
-    QCOMPARE(m_boxPositions, QList<QPoint> { form.pos() + QPoint(60, 118) });
+    QCOMPARE(m_fixture.titledBoxes(),
+        QStringList { QStringLiteral("Alarm: You must type an alarm message.") });
+    QCOMPARE(m_fixture.boxPositions(), QList<QPoint> { form.pos() + QPoint(60, 118) });
     QCOMPARE(form.lbAlarms->model()->rowCount(), 0);
     // Entered and left empty: refused too.
     QTest::mouseClick(form.eAlarmMessage, Qt::LeftButton);
     QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
-    QCOMPARE(m_boxes.size(), 2);
+    QCOMPARE(m_fixture.titledBoxes().size(), 2);
     QCOMPARE(form.eAlarmMessage->palette().color(QPalette::Text), QColor(192, 192, 192));
 }
 
@@ -285,7 +248,7 @@ void TestAlarmPage::dueAlarmFromTheFilesRingsAtTheFirstTick()
     writeAlarmFiles(QStringLiteral("later\nmissed <i>it</i>"),
         QStringLiteral("23 Dec 2026 08:00:00\n21 Dec 2026 11:59:00"),
         QStringLiteral("Date\nEvDay"));
-    TForm1& form = start();
+    TForm1& form = m_fixture.start();
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet6);
     form.TimerTitleTimer();
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
@@ -306,7 +269,7 @@ void TestAlarmPage::selectingAndDeletingAlarms()
     writeAlarmFiles(QStringLiteral("late snooze\r\ndaily\r\n"),
         QStringLiteral("23 Dec 2026 23:59:40\r\n25 Dec 2026 06:45:00\r\n"),
         QStringLiteral("Date\r\nEvDay\r\n"));
-    TForm1& form = start();
+    TForm1& form = m_fixture.start();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
     QSignalSpy hourChanges(form.TrackBarHours, &QSlider::valueChanged);
     QSignalSpy minuteChanges(form.TrackBarMinutes, &QSlider::valueChanged);
@@ -352,12 +315,12 @@ void TestAlarmPage::selectingAndDeletingAlarms()
     QTest::mouseClick(form.BAlarmDelete, Qt::LeftButton);
     QCOMPARE(form.lbAlarms->model()->rowCount(), 2);
     QCOMPARE(form.NextAlarmTime, EncodeDateTime(QDate(2026, 12, 21), QTime(7, 45)));
-    QCOMPARE(m_boxes, QStringList {});
+    QCOMPARE(m_fixture.titledBoxes(), QStringList {});
 }
 
 void TestAlarmPage::enteringTheDateFieldChecksOneDate()
 {
-    TForm1& form = start();
+    TForm1& form = m_fixture.start();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
     QVERIFY(form.rbEvDay->isChecked());
     // Into the text of the field, where a press lands on the edit inside it.
@@ -371,8 +334,9 @@ void TestAlarmPage::unreadableFileAtStart()
 {
     QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarms.txt")));
     put(QStringLiteral("ZVAlarmTimes.txt"), QStringLiteral("21 Dec 2026 11:00:00\r\n"));
-    TForm1& form = start();
-    QCOMPARE(m_boxes, QStringList { QStringLiteral("Zelvane: Cannot open file ZVAlarms.txt") });
+    TForm1& form = m_fixture.start();
+    QCOMPARE(m_fixture.titledBoxes(),
+        QStringList { QStringLiteral("Zelvane: Cannot open file ZVAlarms.txt") });
     // Creation went on: the window took its position and the Timer page its values.
     QCOMPARE(form.pos(), QPoint(186, 114));
     QCOMPARE(form.Edit1->text(), QStringLiteral("00 : 00 : 00"));
@@ -389,14 +353,14 @@ void TestAlarmPage::unreadableFileAtStart()
 
 void TestAlarmPage::saveThatCannotWriteKeepsTheWindowOpen()
 {
-    TForm1& form = start();
+    TForm1& form = m_fixture.start();
     form.Append(QStringLiteral("kept"), EncodeDateTime(QDate(2026, 12, 24), QTime(8, 0)),
         QStringLiteral("Date"));
     QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarmTimes.txt")));
     QVERIFY(!form.close());
     QVERIFY(form.isVisible());
-    QCOMPARE(
-        m_boxes, QStringList { QStringLiteral("Zelvane: Cannot create file ZVAlarmTimes.txt") });
+    QCOMPARE(m_fixture.titledBoxes(),
+        QStringList { QStringLiteral("Zelvane: Cannot create file ZVAlarmTimes.txt") });
     QVERIFY(!QFile::exists(QStringLiteral("ZVAlarms.txt")));
 
     QVERIFY(QDir().rmdir(QStringLiteral("ZVAlarmTimes.txt")));
@@ -454,7 +418,7 @@ void TestAlarmPage::everyChangeIsSavedAtOnce()
     QFETCH(bool, saved);
     writeAlarmFiles(QStringLiteral("due\nlater\n"), times, QStringLiteral("Date\nDate\n"));
     const QList<QByteArray> original = fileBytes();
-    TForm1& form = start();
+    TForm1& form = m_fixture.start();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
     switch (static_cast<AlarmAction>(action)) {
     case AlarmAction::Set:
@@ -481,20 +445,21 @@ void TestAlarmPage::everyChangeIsSavedAtOnce()
     }
     // The handler's own steps ran to their end (or to the error), the save after them.
     QCOMPARE(form.lbAlarms->model()->rowCount(), rows);
-    QCOMPARE(m_boxes, boxes);
+    QCOMPARE(m_fixture.titledBoxes(), boxes);
     QCOMPARE(fileBytes(), saved ? storeBytes(form) : original);
 }
 
 void TestAlarmPage::failedSaveIsShownOnceAfterTheSteps()
 {
-    TForm1& form = start();
+    TForm1& form = m_fixture.start();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
     // The kinds' file name taken by a folder: the save is refused before any file is replaced.
     QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarmSet.txt")));
     QTest::mouseClick(form.eAlarmMessage, Qt::LeftButton);
     QTest::keyClicks(form.eAlarmMessage, QStringLiteral("kept in the list"));
     QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
-    QCOMPARE(m_boxes, QStringList { QStringLiteral("Zelvane: Cannot create file ZVAlarmSet.txt") });
+    QCOMPARE(m_fixture.titledBoxes(),
+        QStringList { QStringLiteral("Zelvane: Cannot create file ZVAlarmSet.txt") });
     // Every step of "Set Alarm" ran: the alarm is set, the field reset, the search done.
     QCOMPARE(form.lbAlarms->model()->rowCount(), 1);
     QCOMPARE(form.eAlarmMessage->text(), QStringLiteral("<Click here and type the alarm message>"));
@@ -505,7 +470,7 @@ void TestAlarmPage::failedSaveIsShownOnceAfterTheSteps()
     QVERIFY(QDir().rmdir(QStringLiteral("ZVAlarmSet.txt")));
     form.TimerTitleTimer();
     QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
-    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_fixture.titledBoxes().size(), 1);
     QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")), QByteArray("kept in the list\r\n"));
     QCOMPARE(fileBytes(), storeBytes(form));
 }

@@ -28,6 +28,15 @@ API
     starts where the length of the half-periods between zero crossings changes by more than
     10 %.
 
+``player_figures(stdout) -> dict``
+    The ``name=value`` figures a sound test player prints: numbers as floats, and the lists
+    ``port_on_ms``, ``port_off_ms``, ``beat_ms`` and ``beat_pickup_ms`` (comma-separated, empty
+    where the player printed none) as lists of floats.
+
+``busy_loops() -> list[Popen]``, ``end_all(processes)``
+    One busy loop per processor at normal priority, each a process of its own, to load the
+    machine beside a recording; ``end_all`` kills them by their PIDs.
+
 Example::
 
     with PulseServer() as server, server.record("out.wav"):
@@ -39,9 +48,11 @@ Example::
 
 import collections
 import os
+import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import wave
@@ -50,7 +61,8 @@ import numpy as np
 
 Segment = collections.namedtuple("Segment", "frequency start length")
 
-__all__ = ["PulseServer", "Recording", "Segment", "read_wav", "tone_segments"]
+__all__ = ["PulseServer", "Recording", "Segment", "busy_loops", "end_all", "player_figures",
+           "read_wav", "tone_segments"]
 
 
 def _end(process, sig=signal.SIGTERM, timeout=5.0):
@@ -250,3 +262,24 @@ def tone_segments(samples, rate):
     for begin, end in zip(starts, ends):
         _split_sound(x, int(begin), int(end), rate, segments)
     return segments
+
+
+def player_figures(stdout):
+    """The figures a sound test player printed (see the module docstring)."""
+    values = {k: float(v) for k, v in re.findall(r"(\w+)=([-\d.]+)(?:\s|$)", stdout)}
+    for name in ("port_on_ms", "port_off_ms", "beat_ms", "beat_pickup_ms"):
+        found = re.search(name + r"=([-\d.,]*)", stdout)
+        values[name] = [float(v) for v in found.group(1).split(",") if v] if found else []
+    return values
+
+
+def busy_loops():
+    """One busy loop per processor at normal priority, each a process of its own."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+            for _ in range(os.cpu_count() or 1)]
+
+
+def end_all(processes):
+    """Kills every process of processes that still runs, by its PID."""
+    for process in processes:
+        _end(process, signal.SIGKILL)

@@ -10,6 +10,8 @@ alone, so tests may run side by side. Use it as a context manager:
         title = desk.title(wid)
 
 Every helper here runs an X11 command-line tool (xprop, xwininfo, xdotool) against that display.
+wait_for(predicate) polls a condition, working_directory(test) makes a current directory for the
+program that goes with the test.
 """
 
 import os
@@ -79,8 +81,9 @@ class Desktop:
             self.tmp = None
 
     def _start(self, argv, wait_for=None, timeout=10.0, **kwargs):
-        proc = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, **kwargs)
+        kwargs.setdefault("stdout", subprocess.DEVNULL)
+        kwargs.setdefault("stderr", subprocess.DEVNULL)
+        proc = subprocess.Popen(argv, env=self.env, **kwargs)
         self.processes.append(proc)
         if wait_for is not None:
             deadline = time.monotonic() + timeout
@@ -139,6 +142,13 @@ class Desktop:
         return "window id" in out
 
     # -- tools -------------------------------------------------------------------------------
+    def start_service(self, argv, **popen_args):
+        """Starts a helper program (a notification service, say) on this desktop's session
+        bus and display; it is ended by its PID when the desktop closes, before the desktop's
+        own servers. popen_args go to subprocess.Popen; its output is dropped unless they name
+        somewhere else."""
+        return self._start(argv, **popen_args)
+
     def run(self, argv, check=True):
         result = subprocess.run(argv, env=self.env, capture_output=True, text=True)
         if check and result.returncode != 0:
@@ -197,6 +207,25 @@ class Desktop:
 
     def xdotool(self, *args):
         return self.run(["xdotool", *[str(a) for a in args]])
+
+
+def wait_for(predicate, timeout=10.0):
+    """Polls predicate until it gives something true or timeout seconds have passed; returns
+    what it gave last."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = predicate()
+        if result:
+            return result
+        time.sleep(0.05)
+    return predicate()
+
+
+def working_directory(test, prefix="zelvane-test-"):
+    """A new temporary directory to run the program in, removed after test."""
+    cwd = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, cwd, True)
+    return cwd
 
 
 def unused_x_display(first=190, last=290):

@@ -3,73 +3,19 @@ through real X input and saved; an alarm set through the page lands in the files
 the en_US and de_DE locales, whose date-time texts differ in every part."""
 
 import datetime
-import json
 import os
-import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 
 import numpy as np
 
+import accessibility
 import desktop
 from desktop import Desktop
 
 # Where a page's client area starts inside the window: below the tab row, inside the frame.
 PAGE_X, PAGE_Y = 2, 25
-
-# Runs in the system Python, which has the AT-SPI bindings; prints the labels that show.
-LABELS = r"""
-import json, pyatspi
-rows = []
-def walk(node):
-    try:
-        role, name = node.getRoleName(), node.name
-        showing = node.getState().contains(pyatspi.STATE_SHOWING)
-    except Exception:
-        return
-    if role == "label" and showing:
-        rows.append(name)
-    for i in range(node.childCount):
-        walk(node.getChildAtIndex(i))
-desktop = pyatspi.Registry.getDesktop(0)
-for i in range(desktop.childCount):
-    app = desktop.getChildAtIndex(i)
-    if app.name == "zelvane":
-        walk(app)
-print(json.dumps(rows))
-"""
-
-
-# Every accessible of the program as [role, name, text or None, value or None].
-TREE = r"""
-import json, pyatspi
-rows = []
-def walk(node):
-    try:
-        role, name = node.getRoleName(), node.name
-    except Exception:
-        return
-    try:
-        text = node.queryText().getText(0, -1)
-    except Exception:
-        text = None
-    try:
-        value = node.queryValue().currentValue
-    except Exception:
-        value = None
-    rows.append([role, name, text, value])
-    for i in range(node.childCount):
-        walk(node.getChildAtIndex(i))
-desktop = pyatspi.Registry.getDesktop(0)
-for i in range(desktop.childCount):
-    app = desktop.getChildAtIndex(i)
-    if app.name == "zelvane":
-        walk(app)
-print(json.dumps(rows))
-"""
-
 
 def date_time_text(lang, moment):
     """The program's date-time text in the two locales of this test."""
@@ -189,17 +135,11 @@ class Alarm(unittest.TestCase):
             app = desk.launch(desktop.BINARY, cwd=cwd,
                               env={"LANG": lang, "LC_ALL": lang, "TZ": "UTC"})
             app.wait_window()
-            rows = []
-            deadline = time.monotonic() + 15
-            while time.monotonic() < deadline and not any(r[0] == "page tab" for r in rows):
-                out = subprocess.run(["/usr/bin/python3", "-c", TREE], env=desk.env,
-                                     capture_output=True, text=True, timeout=60)
-                rows = json.loads(out.stdout or "[]")
-                time.sleep(0.3)
+            rows = accessibility.wait_tree(desk)
             today = datetime.datetime.utcnow()
             app.assert_clean_exit(self)
 
-        found = {(role, name): (text, value) for role, name, text, value in rows}
+        found = {(row.role, row.name): (row.text, row.value) for row in rows}
         self.assertEqual(found.get(("slider", "Alarm hour")), (None, 0.0))
         self.assertEqual(found.get(("slider", "Alarm minute")), (None, 0.0))
         self.assertEqual(found.get(("text", "Alarm message")),
@@ -244,20 +184,14 @@ class Alarm(unittest.TestCase):
         self.assertEqual(read_lines(cwd, "ZVAlarms.txt"), b"")
 
     def directory(self):
-        """A temporary current directory for the program, removed after the test."""
-        cwd = tempfile.mkdtemp(prefix="zelvane-alarm-")
-        self.addCleanup(shutil.rmtree, cwd, True)
-        return cwd
+        return desktop.working_directory(self, "zelvane-alarm-")
 
     def showing_labels(self, desk, wanted, timeout=15.0):
-        rows = []
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline and wanted not in rows:
-            out = subprocess.run(["/usr/bin/python3", "-c", LABELS], env=desk.env,
-                                 capture_output=True, text=True, timeout=60)
-            rows = json.loads(out.stdout or "[]")
-            time.sleep(0.2)
-        return rows
+        """The names of the labels that show, once wanted is among them."""
+        return accessibility.wait_tree(
+            desk, lambda labels: wanted in labels,
+            view=lambda rows: [row.name for row in rows if row.role == "label" and row.showing],
+            timeout=timeout, interval=0.2)
 
 
 if __name__ == "__main__":

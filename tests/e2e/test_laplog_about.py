@@ -1,13 +1,11 @@
 """The real zelvane binary on a real X server: the lap log window over the main window, and the
 About page's link label copying its caption to the desktop's clipboard."""
 
-import json
-import subprocess
-import time
 import unittest
 
+import accessibility
 import desktop
-from desktop import Desktop
+from desktop import Desktop, wait_for
 
 LOG_TITLE = "Zelvane Stopwatch Lap Log"
 
@@ -17,35 +15,6 @@ def frame(desk, wid):
     x, y, _, _ = desk.geometry(wid)
     left, _right, top, _bottom = desk.frame_extents(wid)
     return x - left, y - top
-
-
-# Runs in the system Python, which has the AT-SPI bindings: [role, name] of every accessible of
-# the program, as JSON.
-WALKER = r"""
-import json, pyatspi
-rows = []
-def walk(node):
-    try:
-        rows.append([node.getRoleName(), node.name])
-    except Exception:
-        return
-    for i in range(node.childCount):
-        walk(node.getChildAtIndex(i))
-desktop = pyatspi.Registry.getDesktop(0)
-for i in range(desktop.childCount):
-    if desktop.getChildAtIndex(i).name == "zelvane":
-        walk(desktop.getChildAtIndex(i))
-print(json.dumps(rows))
-"""
-
-
-def wait_for(predicate, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
 
 
 class LapLogAndAbout(unittest.TestCase):
@@ -132,13 +101,9 @@ class LapLogAndAbout(unittest.TestCase):
                       ["dialog", LOG_TITLE], ["table", "Lap log"],
                       ["table column header", "Laptime"], ["table cell", "1"],
                       ["push button", "OK"]]
-            rows = []
-            deadline = time.monotonic() + 20
-            while time.monotonic() < deadline and not all(w in rows for w in wanted):
-                out = subprocess.run(["/usr/bin/python3", "-c", WALKER], env=desk.env,
-                                     capture_output=True, text=True, timeout=60)
-                rows = json.loads(out.stdout or "[]")
-                time.sleep(0.3)
+            rows = accessibility.wait_tree(
+                desk, lambda rows: all(w in rows for w in wanted),
+                view=lambda rows: [[row.role, row.name] for row in rows], timeout=20)
             for row in wanted:
                 self.assertIn(row, rows)
             desk.xdotool("key", "Escape")

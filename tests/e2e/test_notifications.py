@@ -10,12 +10,11 @@ import json
 import os
 import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 
 import desktop
-from desktop import Desktop
+from desktop import Desktop, wait_for
 
 PAGE_X, PAGE_Y = 2, 25
 TIMEOUT = 10.0
@@ -27,33 +26,18 @@ def text(moment):
     return moment.strftime("%d %b %Y %H:%M:%S")
 
 
-def wait_for(predicate, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.05)
-    return predicate()
-
-
 class NotificationService:
-    """notification_server.py on the desktop's session bus."""
+    """notification_server.py on the desktop's session bus, ended with the desktop."""
 
     def __init__(self, test, desk):
         self.log = os.path.join(desk.tmp, "notifications.jsonl")
-        self.proc = subprocess.Popen(
+        # What it prints goes to the test's output.
+        self.proc = desk.start_service(
             ["/usr/bin/python3", os.path.join(HERE, "notification_server.py"), self.log],
-            env=desk.env, stdin=subprocess.PIPE, text=True)
-        test.addCleanup(self.stop)
+            stdin=subprocess.PIPE, stdout=None, stderr=None, text=True)
+        test.addCleanup(self.proc.stdin.close)
         if not wait_for(lambda: any(c["call"] == "ready" for c in self.calls())):
             raise RuntimeError("the notification service did not come up")
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait(timeout=5)
-        self.proc.stdin.close()
 
     def calls(self, name=None):
         try:
@@ -86,9 +70,7 @@ def read(cwd, name):
 
 class Notifications(unittest.TestCase):
     def directory(self):
-        cwd = tempfile.mkdtemp(prefix="zelvane-notify-")
-        self.addCleanup(shutil.rmtree, cwd, True)
-        return cwd
+        return desktop.working_directory(self, "zelvane-notify-")
 
     def alarm_files(self, cwd, alarms):
         """alarms: (message, time text, kind) in list order."""
@@ -191,9 +173,7 @@ class Notifications(unittest.TestCase):
             config = os.path.join(desk.tmp, "dunstrc")
             with open(config, "w") as f:
                 f.write("[global]\n    history_length = 20\n")
-            dunst = subprocess.Popen(["dunst", "-config", config], env=desk.env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.addCleanup(lambda: (dunst.terminate(), dunst.wait(timeout=5)))
+            desk.start_service(["dunst", "-config", config])
 
             def displayed():
                 out = subprocess.run(["dunstctl", "count", "displayed"], env=desk.env,

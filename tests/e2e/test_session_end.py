@@ -3,9 +3,7 @@ log-off or shutdown: it saves its settings and alarms as a close does, then ends
 fails is reported on standard error with a non-zero status."""
 
 import os
-import shutil
 import signal
-import tempfile
 import time
 import unittest
 
@@ -18,9 +16,7 @@ TIMEOUT = 10.0
 
 class SessionEnd(unittest.TestCase):
     def directory(self):
-        cwd = tempfile.mkdtemp(prefix="zelvane-session-")
-        self.addCleanup(shutil.rmtree, cwd, True)
-        return cwd
+        return desktop.working_directory(self, "zelvane-session-")
 
     def start(self, desk, cwd):
         app = desk.launch(desktop.BINARY, cwd=cwd, env={"LANG": "C", "LC_ALL": "C"})

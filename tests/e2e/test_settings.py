@@ -5,11 +5,10 @@ beside it is this test's alone, and every run on one desktop shares it."""
 
 import os
 import subprocess
-import time
 import unittest
 
 import desktop
-from desktop import Desktop
+from desktop import Desktop, wait_for
 
 # Where a page's client area starts inside the full window (below the tab row), and inside the
 # strip, which has no tab row.
@@ -44,16 +43,6 @@ def position_keys(app):
             key, value = line.split("=", 1)
             keys[key] = int(value)
     return keys
-
-
-def wait_for(predicate, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.05)
-    return predicate()
 
 
 def timer_keys(hours):

@@ -2,34 +2,19 @@
 folder brings the running window forward and exits; one in another folder runs on its own; a
 program killed without a chance to clean up does not block the next start."""
 
-import shutil
 import signal
 import subprocess
-import tempfile
-import time
 import unittest
 
 import desktop
-from desktop import Desktop
+from desktop import Desktop, wait_for
 
 TIMEOUT = 10.0
 
 
-def wait_for(predicate, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.05)
-    return predicate()
-
-
 class SingleInstance(unittest.TestCase):
     def directory(self):
-        cwd = tempfile.mkdtemp(prefix="zelvane-instance-")
-        self.addCleanup(shutil.rmtree, cwd, True)
-        return cwd
+        return desktop.working_directory(self, "zelvane-instance-")
 
     def launch(self, desk, cwd):
         return desk.launch(desktop.BINARY, cwd=cwd, env={"LANG": "C", "LC_ALL": "C"})

@@ -1,11 +1,9 @@
 """The Tempo page on the real binary with real X input: the tap counter read back through the
 title and the accessibility tree, and the metronome recorded from a private sound server."""
 
-import json
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -13,6 +11,7 @@ import unittest
 
 import numpy as np
 
+import accessibility
 from audio import PulseServer, read_wav
 import desktop
 from desktop import Desktop
@@ -25,26 +24,9 @@ BEAT = (0 + 8 + 60, 8 + 120 + 12)
 TEMPO_FIELD = (152 + 72 + 16, 8 + 37 + 11)
 START = (152 + 8 + 60, 8 + 120 + 12)
 
-# Runs in the system Python, which has the AT-SPI bindings: the texts of the program's edits.
-READ_TEXTS = r"""
-import json, pyatspi
-found = {}
-def walk(node):
-    try:
-        role, name = node.getRoleName(), node.name
-        if role == "text":
-            found[name] = node.queryText().getText(0, -1)
-    except Exception:
-        return
-    for i in range(node.childCount):
-        walk(node.getChildAtIndex(i))
-desktop = pyatspi.Registry.getDesktop(0)
-for i in range(desktop.childCount):
-    app = desktop.getChildAtIndex(i)
-    if app.name == "zelvane":
-        walk(app)
-print(json.dumps(found))
-"""
+def edit_texts(rows):
+    """The texts of the program's edits, by their names."""
+    return {row.name: row.text for row in rows if row.role == "text" and row.text is not None}
 
 
 def beat_onsets(samples, rate, quiet_ms=30):
@@ -84,13 +66,8 @@ class Tempo(unittest.TestCase):
                 presses += ["sleep", 0.5, "mousedown", 1, "mouseup", 1]
             desk.xdotool("mousemove", "--sync", *at(BEAT), *presses)
 
-            texts = {}
-            deadline = time.monotonic() + 20
-            while time.monotonic() < deadline and texts.get("Total Count") != "5":
-                out = subprocess.run(["/usr/bin/python3", "-c", READ_TEXTS], env=desk.env,
-                                     capture_output=True, text=True, timeout=60)
-                texts = json.loads(out.stdout or "{}")
-                time.sleep(0.3)
+            texts = accessibility.wait_tree(desk, lambda texts: texts.get("Total Count") == "5",
+                                            view=edit_texts, timeout=20)
             self.assertEqual(texts.get("Total Count"), "5", texts)
             print("five presses: Tempo %r" % texts.get("Tempo"), file=sys.stderr)
             match = re.fullmatch(r" *(\d+\.\d\d)", texts.get("Tempo", ""))

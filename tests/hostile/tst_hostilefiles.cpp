@@ -3,19 +3,14 @@
 #include "common/ProfileFile.h"
 #include "common/SettingsKeys.h"
 #include "pages/alarm/AlarmStore.h"
-#include "platform/Application.h"
-#include "platform/MessageBox.h"
 #include "platform/SpinEdit.h"
-#include "tests/support/FakeEnvironment.h"
+#include "tests/support/FormFixture.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 #include <random>
 
 namespace {
@@ -99,45 +94,17 @@ private Q_SLOTS:
     void settingsFile();
 
 private:
-    TForm1& start();
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
-    std::unique_ptr<FakeEnvironment> m_fake;
-    std::unique_ptr<TForm1> m_form;
-    QStringList m_boxes;
+    FormFixture m_fixture;
 };
 
 void TestHostileFiles::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_previousDir = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_boxes.clear();
-    MessageBoxes::setResponder([this](const QString&, const QString& text) { m_boxes << text; });
-    m_fake = std::make_unique<FakeEnvironment>();
-    m_fake->ticks.setNow(kNow);
+    m_fixture.setUp(kNow);
 }
 
 void TestHostileFiles::cleanup()
 {
-    m_form.reset();
-    m_fake.reset();
-    MessageBoxes::setResponder({});
-    TApplication::setTitle(QStringLiteral("Zelvane"));
-    QDir::setCurrent(m_previousDir);
-    m_dir.reset();
-}
-
-TForm1& TestHostileFiles::start()
-{
-    m_form = std::make_unique<TForm1>(m_fake->environment());
-    m_form->show();
-    [this] {
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    }();
-    return *m_form;
+    m_fixture.tearDown();
 }
 
 void TestHostileFiles::alarmFiles_data()
@@ -211,11 +178,11 @@ void TestHostileFiles::alarmFiles()
     put(AlarmFiles::TimesFile, files.times);
     put(AlarmFiles::KindsFile, files.kinds);
 
-    TForm1& form = start();
+    TForm1& form = m_fixture.start();
     QCOMPARE(form.lbAlarms->model()->rowCount(), loaded.messages);
     QCOMPARE(form.AlarmTimes.size(), loaded.times);
     QCOMPARE(form.AlarmKinds.size(), loaded.kinds);
-    QCOMPARE(m_boxes, loaded.boxes);
+    QCOMPARE(m_fixture.boxTexts(), loaded.boxes);
     QCOMPARE(form.NextAlarmIndex, loaded.nextIndex);
     QCOMPARE(form.NextAlarmTime, loaded.nextTime);
 
@@ -225,13 +192,13 @@ void TestHostileFiles::alarmFiles()
     QCOMPARE(form.ButtonSnooze->isEnabled(), loaded.rings);
     if (loaded.rings)
         QVERIFY(form.lAlarm->text().endsWith(messages.at(loaded.nextIndex)));
-    QCOMPARE(m_boxes, loaded.boxes);
+    QCOMPARE(m_fixture.boxTexts(), loaded.boxes);
 
     // Closing saves what was loaded, and it loads again the same.
     const QStringList times = form.AlarmTimes;
     const QStringList kinds = form.AlarmKinds;
     QVERIFY(form.close());
-    QCOMPARE(m_boxes, loaded.boxes);
+    QCOMPARE(m_fixture.boxTexts(), loaded.boxes);
     AlarmStore again;
     again.LoadAlarmFiles();
     QCOMPARE(again.AlarmMessages.stringList(), messages);
@@ -272,24 +239,24 @@ void TestHostileFiles::settingsFile()
 {
     QFETCH(QByteArray, file);
     QFETCH(QList<int>, shown);
-    put(m_fake->settingsFile, file);
-    TForm1& form = start();
+    put(m_fixture.fake().settingsFile, file);
+    TForm1& form = m_fixture.start();
     QCOMPARE((QList<int> { form.pos().y(), form.pos().x(), form.SpinEdit4->value(),
                  form.SpinEdit1->value(), form.SpinEdit3->value(), form.SpinEditTempo->value() }),
         shown);
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_fixture.boxTexts().isEmpty());
 
     // Closing writes every key so that it reads back, and keeps every byte of the junk.
     form.move(300, 200);
     QVERIFY(form.close());
-    QVERIFY(m_boxes.isEmpty());
-    ProfileFile settings(m_fake->settingsFile);
+    QVERIFY(m_fixture.boxTexts().isEmpty());
+    ProfileFile settings(m_fixture.fake().settingsFile);
     namespace Key = SettingsKeys;
     QCOMPARE(settings.readInteger(Key::Position, Key::Top, -1), 200);
     QCOMPARE(settings.readInteger(Key::Position, Key::Left, -1), 300);
     QCOMPARE(settings.readInteger(Key::Timer, Key::Seconds, -1), shown.at(4));
     QCOMPARE(settings.readInteger(Key::Tempo, Key::TempoKey, -1), shown.at(5));
-    QFile written(m_fake->settingsFile);
+    QFile written(m_fixture.fake().settingsFile);
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QByteArray after = written.readAll();
     for (const QByteArray& line : file.split('\n')) {

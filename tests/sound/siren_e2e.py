@@ -24,8 +24,6 @@ gone-server  a server that goes away while the program runs leaves it silent, on
 """
 
 import os
-import re
-import signal
 import statistics
 import subprocess
 import sys
@@ -55,14 +53,6 @@ def fail(message):
     sys.exit(1)
 
 
-def figures(stdout):
-    values = {k: float(v) for k, v in re.findall(r"(\w+)=([-\d.]+)(?:\s|$)", stdout)}
-    for name in ("port_on_ms", "port_off_ms", "beat_ms", "beat_pickup_ms"):
-        found = re.search(name + r"=([-\d.,]*)", stdout)
-        values[name] = [float(v) for v in found.group(1).split(",") if v] if found else []
-    return values
-
-
 EXTRA_ARGS = []  # more player options from the command line, for trying the cases by hand
 
 
@@ -76,7 +66,7 @@ def run_player(player, env, *args, timeout=60):
         fail("player exited with %d: %s" % (done.returncode, done.stderr))
     if done.stderr.strip():
         fail("player printed messages: " + done.stderr)
-    return figures(done.stdout), wall
+    return audio.player_figures(done.stdout), wall
 
 
 def check_siren_on_ports(values):
@@ -222,31 +212,18 @@ def case_stall(player, work):
     check_latency(values)
 
 
-def busy_loops():
-    """One busy loop per processor at normal priority, each a process of its own."""
-    return [subprocess.Popen([sys.executable, "-c", "while True: pass"])
-            for _ in range(os.cpu_count() or 1)]
-
-
-def end_all(processes):
-    for p in processes:
-        if p.poll() is None:
-            os.kill(p.pid, signal.SIGKILL)
-            p.wait()
-
-
 def case_loaded(player, work):
     wav = os.path.join(work, "loaded.wav")
     beats_before, beat_count = 8, 14
     with audio.PulseServer() as server:
         with server.record(wav):
-            loops = busy_loops()
+            loops = audio.busy_loops()
             try:
                 values, _ = run_player(player, server.env, "--wait-connected", "10000",
                                        "--tempo", "300", "--beats", str(beat_count),
                                        "--siren-after-beat", str(beats_before), "--hold", "300")
             finally:
-                end_all(loops)
+                audio.end_all(loops)
     check_siren_on_ports(values)
     check_stream(values)
     siren, beeps = split_recording(wav)
@@ -366,7 +343,7 @@ def case_late_server(player, work):
     print(out.strip())
     if process.returncode != 0 or err.strip():
         fail("player failed (%s): %s" % (process.returncode, err))
-    values = figures(out)
+    values = audio.player_figures(out)
     if values.get("connected") != 1:
         fail("the player never found the server that appeared")
     check_siren_sound(wav, values)
@@ -392,7 +369,7 @@ def case_gone_server(player, work):
         fail("the player found no sound server: " + connected)
     if process.returncode != 0 or err.strip():
         fail("player failed (%s): %s" % (process.returncode, err))
-    siren_ms = figures(out)["siren_ms"]
+    siren_ms = audio.player_figures(out)["siren_ms"]
     if not 900 <= siren_ms <= 2500:
         fail("SoundAlarm took %.1f ms after the server went away" % siren_ms)
 
