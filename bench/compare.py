@@ -662,7 +662,7 @@ def report(results, zelvane_alone, args, load_before, load_after):
                          f"{countdown[0]:.1f} ms, excess {countdown[1]:.1f} ms "
                          f"(handler {countdown[2]:.3f} ms per tick)"])
         if "metronome" in zelvane_alone:
-            rows.append(metronome_row(zelvane_alone["metronome"], args))
+            rows.extend(metronome_rows(zelvane_alone["metronome"], args))
         out.append("\nZelvane alone\n")
         out.append(table(["", "Zelvane"], rows))
 
@@ -687,25 +687,37 @@ def report(results, zelvane_alone, args, load_before, load_after):
     return "\n".join(out)
 
 
-def metronome_row(jitter, args):
-    """The metronome's row of the Zelvane-alone table, from metronome_jitter's figures."""
+def metronome_rows(jitter, args):
+    """The metronome's rows of the Zelvane-alone table, from metronome_jitter's figures: all
+    intervals, then from the second beat on."""
     nominal = 60000 / args.tempo
-    cells = []
-    for name in ("Zelvane", "GTick"):
-        figures = jitter.get(name)
-        cells.append(f"{name} {figures.mean:.2f}, {figures.sd:.2f} / {figures.worst:.2f}"
-                     if figures else f"{name} -")
     ours, theirs = jitter.get("Zelvane"), jitter.get("GTick")
-    text = "; ".join(cells)
-    if ours and theirs:
-        text += (f" (Zelvane / GTick: s.d. {ratio(ours.sd, theirs.sd)}, "
-                 f"worst {ratio(ours.worst, theirs.worst)})")
-    return [f"metronome at {args.tempo} bpm, {args.metronome_seconds} s recorded: beat interval "
-            f"mean, s.d. / worst from {nominal:g} ms (ms)", text]
+    rows = []
+    for label, mean, sd, worst in (("", "mean", "sd", "worst"),
+                                   (" from the second beat on", "later_mean", "later_sd",
+                                    "later_worst")):
+        cells = []
+        for name in ("Zelvane", "GTick"):
+            f = jitter.get(name)
+            cells.append(f"{name} {getattr(f, mean):.2f}, {getattr(f, sd):.2f} / "
+                         f"{getattr(f, worst):.2f}" if f else f"{name} -")
+        text = "; ".join(cells)
+        # A ratio where both figures show: GTick's can be 0 to the sample.
+        pair = [(round(getattr(ours, key), 2), round(getattr(theirs, key), 2))
+                for key in (sd, worst)] if ours and theirs else []
+        if pair and all(theirs_value > 0 for _, theirs_value in pair):
+            text += f" (Zelvane / GTick: s.d. {ratio(*pair[0])}, worst {ratio(*pair[1])})"
+        if not label and jitter:
+            text += "; first interval " + ", ".join(
+                f"{name} {jitter[name].first:.2f}" for name in ("Zelvane", "GTick")
+                if name in jitter)
+        rows.append([f"metronome at {args.tempo} bpm, {args.metronome_seconds} s recorded{label}: "
+                     f"beat interval mean, s.d. / worst from {nominal:g} ms (ms)", text])
+    return rows
 
 
 def metronome_report(jitter, args, load_before, load_after):
-    lines = [table(["", "Zelvane"], [metronome_row(jitter, args)]), ""]
+    lines = [table(["", "Zelvane"], metronome_rows(jitter, args)), ""]
     for name, figures in jitter.items():
         lines.append(f"{name}: {figures.line()}.")
     lines.append(f"Machine: {machine()}.")

@@ -68,6 +68,11 @@ class Intervals:
     worst: float = None  # largest deviation of an interval from the nominal one
     worst_from_mean: float = None
     first: float = None  # the interval after the first beat
+    # The same from the second beat on: a program's first beat can come out of the start of its
+    # sound stream, which the sound server may clip.
+    later_mean: float = None
+    later_sd: float = None
+    later_worst: float = None
     gaps: list = dataclasses.field(default_factory=list)
 
     def line(self):
@@ -76,11 +81,13 @@ class Intervals:
         return (f"{self.count} beats, interval mean {self.mean:.3f} ms (nominal {self.nominal:g}), "
                 f"s.d. {self.sd:.3f} ms, worst from nominal {self.worst:.3f} ms, from the mean "
                 f"{self.worst_from_mean:.3f} ms, first {self.first:.3f} ms, "
-                f"min {min(self.gaps):.3f} max {max(self.gaps):.3f}")
+                f"min {min(self.gaps):.3f} max {max(self.gaps):.3f}; from the second beat on mean "
+                f"{self.later_mean:.3f} ms, s.d. {self.later_sd:.3f} ms, worst from nominal "
+                f"{self.later_worst:.3f} ms")
 
 
 def intervals(beats, interval_s):
-    """Intervals figures of onset times in seconds."""
+    """The interval figures of onset times in seconds."""
     figures = Intervals(interval_s * 1000, len(beats))
     if len(beats) < 3:
         return figures
@@ -91,6 +98,9 @@ def intervals(beats, interval_s):
     figures.worst = max(abs(g - figures.nominal) for g in gaps)
     figures.worst_from_mean = max(abs(g - figures.mean) for g in gaps)
     figures.first = gaps[0]
+    figures.later_mean = statistics.fmean(gaps[1:])
+    figures.later_sd = statistics.pstdev(gaps[1:])
+    figures.later_worst = max(abs(g - figures.nominal) for g in gaps[1:])
     return figures
 
 
