@@ -399,7 +399,8 @@ def countdown_figures(args):
     """A real 60 s countdown of the main window on a private desktop: end-of-period time."""
     bench = os.path.join(args.build, "bench", "app", "bench_countdown")
     with PulseServer() as server, Desktop(extra_env=server.env) as desk:
-        out = subprocess.run([bench, str(args.countdown_seconds)], env=desk.env,
+        # The main window keeps its alarm files in the working folder: the desktop's, not ours.
+        out = subprocess.run([bench, str(args.countdown_seconds)], env=desk.env, cwd=desk.tmp,
                              capture_output=True, text=True, timeout=300, check=True).stdout
     end = float(re.search(r"end-of-period tick ([\d.]+) ms after Start", out).group(1))
     excess = float(re.search(r"excess over the period: ([-\d.]+) ms", out).group(1))
