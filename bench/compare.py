@@ -510,8 +510,9 @@ def metronome_jitter(args, names):
                 kept = os.path.join(args.keep_recordings, f"metronome-{name}.wav")
                 shutil.copyfile(wav, kept)
                 beat_onsets.picture(samples, rate, beats, interval_s, kept[:-4] + ".png")
-            # Give or take one: a beat due about when Stop is clicked may or may not sound.
-            if abs(figures.count - expected) > 1 or figures.mean is None:
+            # Give or take one: a beat due about when Stop is clicked may or may not sound; and
+            # the clicks are placed in the recording to some 100 ms (its buffering, the load).
+            if abs(figures.count - expected) > 1 + 0.1 / interval_s or figures.mean is None:
                 raise RuntimeError(f"{name}: {figures.count} beats in the recording, about "
                                    f"{expected:.1f} expected")
             results[name] = figures
