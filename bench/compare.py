@@ -420,13 +420,16 @@ def recorded_seconds(wav, rate):
     return (os.path.getsize(wav) - 44) / 2 / rate
 
 
-def record_metronome(desk, server, wav, start, stop, seconds):
-    """Records while start() sets a metronome going and stop() stops it seconds later; returns
-    when (by the recording's clock, in seconds) it was started and stopped."""
+def record_metronome(server, wav, start, stop, seconds, check=None):
+    """Records while start() sets a metronome going (check() then sees that it runs) and stop()
+    stops it seconds later; returns when (by the recording's clock, in seconds) it was started
+    and stopped."""
     with server.record(wav):
         begin = recorded_seconds(wav, server.rate)
         start()
         started = (begin + recorded_seconds(wav, server.rate)) / 2
+        if check:
+            check()
         time.sleep(seconds)
         end = recorded_seconds(wav, server.rate)
         stop()
@@ -446,7 +449,7 @@ def zelvane_metronome(args, server, desk, wav):
                     top + (PAGE_Y if page else 0) + point[1])
 
         desk.xdotool("mousemove", "--sync", *at(TEMPO_TAB, page=False), "click", 1)
-        if not (app.wait_title(wid, lambda t: t.startswith("Tempo"), 3.0) or "").startswith(
+        if not (app.wait_title(wid, lambda t: t.startswith("Tempo"), 5.0) or "").startswith(
                 "Tempo"):
             raise RuntimeError("the Tempo page did not open")
         desk.xdotool("mousemove", "--sync", *at(TEMPO_FIELD), "click", 1)
@@ -454,14 +457,12 @@ def zelvane_metronome(args, server, desk, wav):
         desk.xdotool("mousemove", "--sync", *at(TEMPO_START))
         running = f"Tempo: {args.tempo} beats per minute"
 
-        def start():
-            desk.xdotool("mousedown", 1, "mouseup", 1)
-            if app.wait_title(wid, lambda t: t == running, 3.0) != running:
+        def check():
+            if app.wait_title(wid, lambda t: t == running, 5.0) != running:
                 raise RuntimeError("the metronome did not start at the typed tempo")
 
-        return record_metronome(desk, server, wav, start,
-                                lambda: desk.xdotool("mousedown", 1, "mouseup", 1),
-                                args.metronome_seconds)
+        click = lambda: desk.xdotool("mousedown", 1, "mouseup", 1)  # noqa: E731
+        return record_metronome(server, wav, click, click, args.metronome_seconds, check)
     finally:
         app.close()
 
@@ -478,7 +479,7 @@ def gtick_metronome(args, server, desk, wav):
         left, top, width, height = desk.geometry(wid)
         desk.xdotool("mousemove", "--sync", left + width // 2, top + height - 41)  # Start
         click = lambda: desk.xdotool("mousedown", 1, "mouseup", 1)  # noqa: E731
-        return record_metronome(desk, server, wav, click, click, args.metronome_seconds)
+        return record_metronome(server, wav, click, click, args.metronome_seconds)
     finally:
         app.close()
 
