@@ -3,7 +3,8 @@
 Run by bench/run, which builds the release binaries and installs the peers first:
 
     /usr/bin/python3 bench/compare.py --build BUILD_DIR [--quick] [--only NAME,NAME]
-        [--startups N] [--startup-only] [--no-parts] [--markdown FILE]
+        [--startups N] [--startup-only] [--metronome-only] [--tempo BPM]
+        [--keep-recordings DIR] [--no-parts] [--markdown FILE]
 
 Every program gets a private desktop of its own (Xvfb with openbox, a private D-Bus session) and a
 private PulseAudio server with a null sink, and is measured in the same steps:
@@ -21,7 +22,10 @@ A wake-up is a voluntary context switch (the thread slept and was woken), read f
 processes a program has D-Bus start (dconf, the accessibility bus) are not counted.
 
 Then, for Zelvane alone, the benchmarks of its parts: the threaded timer, the siren and a 60 s
-countdown. The tables are printed as Markdown.
+countdown; and the metronome's beat beside GTick's: each program's metronome at 120 bpm (--tempo)
+started on its window as a user does, 15 s of it recorded from its sound server, the beat onsets
+found in the sound (bench/sound/beat_onsets.py) and the intervals between them against the
+nominal 500 ms. --metronome-only measures that row alone. The tables are printed as Markdown.
 """
 
 import argparse
@@ -32,6 +36,7 @@ import os
 import platform
 import re
 import select
+import shutil
 import signal
 import statistics
 import subprocess
@@ -42,7 +47,9 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from audio import PulseServer  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "sound"))
+import beat_onsets  # noqa: E402
+from audio import PulseServer, read_wav  # noqa: E402
 from desktop import Desktop  # noqa: E402
 
 
@@ -392,7 +399,8 @@ def countdown_figures(args):
     """A real 60 s countdown of the main window on a private desktop: end-of-period time."""
     bench = os.path.join(args.build, "bench", "app", "bench_countdown")
     with PulseServer() as server, Desktop(extra_env=server.env) as desk:
-        out = subprocess.run([bench, str(args.countdown_seconds)], env=desk.env,
+        # The main window keeps its alarm files in the working folder: the desktop's, not ours.
+        out = subprocess.run([bench, str(args.countdown_seconds)], env=desk.env, cwd=desk.tmp,
                              capture_output=True, text=True, timeout=300, check=True).stdout
     end = float(re.search(r"end-of-period tick ([\d.]+) ms after Start", out).group(1))
     excess = float(re.search(r"excess over the period: ([-\d.]+) ms", out).group(1))
@@ -400,14 +408,116 @@ def countdown_figures(args):
     return end, excess, handler
 
 
-def metronome_jitter(args):
-    """The metronome's beat jitter in the recorded sound, Zelvane's and GTick's at one tempo.
+# The metronome row: each program's beat at one tempo, recorded from its own sound server. 120
+# bpm lies in both ranges (Zelvane 1 to 300, GTick 30 to 250).
+TEMPO_TAB = (210, 10)  # the Tempo tab, in window coordinates
+TEMPO_FIELD = (152 + 72 + 16, 8 + 37 + 11)  # SpinEditTempo's text, in page coordinates
+TEMPO_START = (152 + 8 + 60, 8 + 120 + 12)  # Tempogenbutton
 
-    >>> METRONOME ROW: comes with the Tempo page. The metronome recording bench (branch audio)
-    plugs in here: return (zelvane_ms, gtick_ms, tempo); None prints the row as pending. <<<
-    """
-    del args
-    return None
+
+def recorded_seconds(wav, rate):
+    """How far a running recording has come, by its file's size (mono 16-bit after the header)."""
+    return (os.path.getsize(wav) - 44) / 2 / rate
+
+
+def record_metronome(server, wav, start, stop, seconds, check=None):
+    """Records while start() sets a metronome going (check() then sees that it runs) and stop()
+    stops it seconds later; returns when (by the recording's clock, in seconds) it was started
+    and stopped."""
+    with server.record(wav):
+        begin = recorded_seconds(wav, server.rate)
+        start()
+        started = (begin + recorded_seconds(wav, server.rate)) / 2
+        if check:
+            check()
+        time.sleep(seconds)
+        end = recorded_seconds(wav, server.rate)
+        stop()
+        stopped = (end + recorded_seconds(wav, server.rate)) / 2
+    return started, stopped
+
+
+def zelvane_metronome(args, server, desk, wav):
+    """The real program: the Tempo page, the tempo typed into its field, Start and Stop clicked."""
+    app = desk.launch(os.path.join(args.build, "app", "zelvane"), env=COMMON_ENV)
+    try:
+        wid = app.wait_window()
+        left, top, _, _ = desk.geometry(wid)
+
+        def at(point, page=True):
+            return (left + (PAGE_X if page else 0) + point[0],
+                    top + (PAGE_Y if page else 0) + point[1])
+
+        desk.xdotool("mousemove", "--sync", *at(TEMPO_TAB, page=False), "click", 1)
+        if not (app.wait_title(wid, lambda t: t.startswith("Tempo"), 5.0) or "").startswith(
+                "Tempo"):
+            raise RuntimeError("the Tempo page did not open")
+        desk.xdotool("mousemove", "--sync", *at(TEMPO_FIELD), "click", 1)
+        desk.xdotool("key", "ctrl+a", "type", str(args.tempo))
+        desk.xdotool("mousemove", "--sync", *at(TEMPO_START))
+        running = f"Tempo: {args.tempo} beats per minute"
+
+        def check():
+            if app.wait_title(wid, lambda t: t == running, 5.0) != running:
+                raise RuntimeError("the metronome did not start at the typed tempo")
+
+        click = lambda: desk.xdotool("mousedown", 1, "mouseup", 1)  # noqa: E731
+        return record_metronome(server, wav, click, click, args.metronome_seconds, check)
+    finally:
+        app.close()
+
+
+def gtick_metronome(args, server, desk, wav):
+    """GTick: the tempo from its run control file, an even meter (every beat the same click), its
+    Start button clicked, and clicked again (Stop)."""
+    with open(os.path.join(desk.tmp, ".gtickrc"), "w") as f:
+        f.write(f"Speed = {args.tempo}\nVolume = 100\nMeter = 1\n")
+    app = desk.launch("gtick", env=COMMON_ENV, in_place=True)
+    try:
+        wid = app.wait_window()
+        time.sleep(0.5)
+        left, top, width, height = desk.geometry(wid)
+        desk.xdotool("mousemove", "--sync", left + width // 2, top + height - 41)  # Start
+        click = lambda: desk.xdotool("mousedown", 1, "mouseup", 1)  # noqa: E731
+        return record_metronome(server, wav, click, click, args.metronome_seconds)
+    finally:
+        app.close()
+
+
+def metronome_jitter(args, names):
+    """The metronome's beat in the recorded sound at args.tempo, for the programs of names that
+    have one (Zelvane, GTick): {name: Intervals}. Each plays on a private desktop with a private
+    sound server for args.metronome_seconds; the beat count must match the time it ran."""
+    # Each program's driver, and when its first beat comes after Start: Zelvane's after the
+    # timer's first interval (1000 ms in a fresh program), then one a beat; GTick's at once.
+    drivers = {"Zelvane": (zelvane_metronome, 1.0), "GTick": (gtick_metronome, 0.0)}
+    interval_s = 60.0 / args.tempo
+    results = {}
+    with tempfile.TemporaryDirectory(prefix="zelvane-bench-") as work:
+        for name in [n for n in drivers if n in names]:
+            wav = os.path.join(work, name + ".wav")
+            with PulseServer() as server, Desktop(extra_env=server.env) as desk:
+                started, stopped = drivers[name][0](args, server, desk, wav)
+            rate, samples = read_wav(wav)
+            beats = beat_onsets.onsets(samples, rate, interval_s)
+            figures = beat_onsets.intervals(beats, interval_s)
+            expected = 1 + (stopped - started - drivers[name][1]) / interval_s
+            first = f", the first {beats[0] - started:.3f} s after Start" if beats else ""
+            progress(f"{name} metronome at {args.tempo} bpm, Start and Stop at {started:.3f} and "
+                     f"{stopped:.3f} s of the recording (about {expected:.1f} beats){first}: "
+                     f"{figures.line()}")
+            if args.keep_recordings:
+                os.makedirs(args.keep_recordings, exist_ok=True)
+                kept = os.path.join(args.keep_recordings, f"metronome-{name}.wav")
+                shutil.copyfile(wav, kept)
+                beat_onsets.picture(samples, rate, beats, interval_s, kept[:-4] + ".png")
+            # Give or take one: a beat due about when Stop is clicked may or may not sound; and
+            # the clicks are placed in the recording to some 100 ms (its buffering, the load).
+            if abs(figures.count - expected) > 1 + 0.1 / interval_s or figures.mean is None:
+                raise RuntimeError(f"{name}: {figures.count} beats in the recording, about "
+                                   f"{expected:.1f} expected")
+            results[name] = figures
+    return results
 
 
 # -- the report ------------------------------------------------------------------------------
@@ -554,13 +664,8 @@ def report(results, zelvane_alone, args, load_before, load_after):
             rows.append([f"{args.countdown_seconds} s countdown: end-of-period tick after Start",
                          f"{countdown[0]:.1f} ms, excess {countdown[1]:.1f} ms "
                          f"(handler {countdown[2]:.3f} ms per tick)"])
-        jitter = zelvane_alone.get("metronome")
-        if jitter:
-            rows.append([f"metronome beat jitter at {jitter[2]} bpm, Zelvane / GTick",
-                         f"{jitter[0]:.2f} ms / {jitter[1]:.2f} ms"])
-        else:
-            rows.append(["metronome beat jitter, Zelvane / GTick",
-                         "pending: comes with the Tempo page"])
+        if "metronome" in zelvane_alone:
+            rows.extend(metronome_rows(zelvane_alone["metronome"], args))
         out.append("\nZelvane alone\n")
         out.append(table(["", "Zelvane"], rows))
 
@@ -583,6 +688,46 @@ def report(results, zelvane_alone, args, load_before, load_after):
                 out.append(f"Wake-ups of {n}, {key.replace('_', ' ')}, by thread: " + ", ".join(
                     f"{name} {rate:.1f}/s" for name, rate in busy))
     return "\n".join(out)
+
+
+def metronome_rows(jitter, args):
+    """The metronome's rows of the Zelvane-alone table, from metronome_jitter's figures: all
+    intervals, then from the second beat on."""
+    nominal = 60000 / args.tempo
+    ours, theirs = jitter.get("Zelvane"), jitter.get("GTick")
+    rows = []
+    for label, mean, sd, worst in (("", "mean", "sd", "worst"),
+                                   (" from the second beat on", "later_mean", "later_sd",
+                                    "later_worst")):
+        cells = []
+        for name in ("Zelvane", "GTick"):
+            f = jitter.get(name)
+            cells.append(f"{name} {getattr(f, mean):.2f}, {getattr(f, sd):.2f} / "
+                         f"{getattr(f, worst):.2f}" if f else f"{name} -")
+        text = "; ".join(cells)
+        # A ratio where both figures show: GTick's can be 0 to the sample.
+        pair = [(round(getattr(ours, key), 2), round(getattr(theirs, key), 2))
+                for key in (sd, worst)] if ours and theirs else []
+        if pair and all(theirs_value > 0 for _, theirs_value in pair):
+            text += f" (Zelvane / GTick: s.d. {ratio(*pair[0])}, worst {ratio(*pair[1])})"
+        if not label and jitter:
+            text += "; first interval " + ", ".join(
+                f"{name} {jitter[name].first:.2f}" for name in ("Zelvane", "GTick")
+                if name in jitter)
+        rows.append([f"metronome at {args.tempo} bpm, {args.metronome_seconds} s recorded{label}: "
+                     f"beat interval mean, s.d. / worst from {nominal:g} ms (ms)", text])
+    return rows
+
+
+def metronome_report(jitter, args, load_before, load_after):
+    lines = [table(["", "Zelvane"], metronome_rows(jitter, args)), ""]
+    for name, figures in jitter.items():
+        lines.append(f"{name}: {figures.line()}.")
+    lines.append(f"Machine: {machine()}.")
+    lines.append(f"Peers: {peer_versions()}.")
+    lines.append(f"Load average (1 min) before and after the run: {load_before:.1f}, "
+                 f"{load_after:.1f}.")
+    return "\n".join(lines)
 
 
 def goals(results, zelvane_alone):
@@ -633,6 +778,12 @@ def main():
     parser.add_argument("--startups", type=int, help="start-ups per program (default 5)")
     parser.add_argument("--no-parts", action="store_true", help="skip the Zelvane-alone part")
     parser.add_argument("--startup-only", action="store_true", help="measure start-ups alone")
+    parser.add_argument("--metronome-only", action="store_true",
+                        help="measure the metronome row alone (Zelvane and GTick, or --only)")
+    parser.add_argument("--tempo", type=int, default=120,
+                        help="the metronome row's tempo, 30 to 250 bpm (default 120)")
+    parser.add_argument("--keep-recordings", metavar="DIR",
+                        help="keep the metronome recordings and a picture of their beats here")
     parser.add_argument("--markdown", help="also write the report to this file")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
@@ -640,12 +791,21 @@ def main():
     args.startups = args.startups or (3 if args.quick else 5)
     args.seconds = 5.0 if args.quick else 20.0
     args.countdown_seconds = 10 if args.quick else 60
+    args.metronome_seconds = 5 if args.quick else 15
+    if not 30 <= args.tempo <= 250:
+        parser.error("--tempo: GTick plays 30 to 250 beats per minute")
 
     selected = programs(args.build)
     if args.only:
         wanted = [w.strip().lower() for w in args.only.split(",")]
         selected = [p for p in selected if p.name.lower() in wanted]
     load_before = os.getloadavg()[0]
+    if args.metronome_only:
+        if not {"Zelvane", "GTick"} & {p.name for p in selected}:
+            parser.error("--metronome-only: --only names neither Zelvane nor GTick")
+        jitter = metronome_jitter(args, [p.name for p in selected])
+        print(metronome_report(jitter, args, load_before, os.getloadavg()[0]))
+        return
     results = {}
     with contextlib.ExitStack() as stack:
         # A private desktop and sound server for each program, for the whole run.
@@ -676,7 +836,8 @@ def main():
         zelvane_alone["siren"] = siren_figures(args)
         progress(f"Zelvane: {args.countdown_seconds} s countdown")
         zelvane_alone["countdown"] = countdown_figures(args)
-        zelvane_alone["metronome"] = metronome_jitter(args)
+        progress(f"metronome at {args.tempo} bpm")
+        zelvane_alone["metronome"] = metronome_jitter(args, [p.name for p in selected])
     text = report(results, zelvane_alone, args, load_before, os.getloadavg()[0])
     print(text)
     if args.markdown:
