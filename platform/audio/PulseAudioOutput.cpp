@@ -181,6 +181,10 @@ private:
             raisePriority();
         nice.store(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
 
+        if (m_wake < 0) { // no way to wake this thread: silence from the start
+            server.store(ServerState::Missing);
+            return;
+        }
         // Nothing of libpulse until sound is wanted.
         while (!m_quit.load() && !soundWanted()) {
             pollfd wait { m_wake, POLLIN, 0 };
