@@ -6,6 +6,7 @@
 #include "platform/DesktopNotifications.h"
 #include "platform/DisplayStart.h"
 #include "platform/ErrorBoundary.h"
+#include "platform/FirstFrame.h"
 #include "platform/ResumeWatcher.h"
 #include "platform/SessionGuard.h"
 #include "platform/SingleInstance.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
         SettingsLocation::userConfigHome());
     const FormEnvironment environment { systemTickSource(), steadyTimerClock(),
         sound.speakerPorts(), applicationMessagePump(),
-        [&sound](std::int64_t steadyNs) { sound.MessageBeep(steadyNs); }, settingsFile };
+        [&sound](std::int64_t steadyNs) { sound.MessageBeep(steadyNs); }, settingsFile, true };
     // The alerts as desktop notifications too; the alarm's actions act as its buttons. Made
     // before the main window, so that it outlives the window's use of it.
     DesktopNotifications notifications(
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     // From here on, log-off and SIGTERM, SIGHUP or SIGINT save what a close saves, then end.
     // Not earlier: a save in the middle of creation would write settings not yet read.
     SessionGuard sessionGuard([&form] {
-        if (form.Settings)
+        if (form.Settings && form.Created())
             form.FormClose();
     });
     form.Notifications = &notifications;
@@ -89,5 +90,8 @@ int main(int argc, char** argv)
         QApplication::alert(&form);
     });
     form.show();
+    // The pages not shown at start, the settings and the alarms come right after the window's
+    // first frame.
+    AfterFirstFrame(&form, [&form] { form.FinishCreation(); });
     return TApplication::exec();
 }

@@ -75,10 +75,8 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     SWTimer->setTimerType(Qt::PreciseTimer);
     connect(SWTimer, &QTimer::timeout, this, Guarded(this, &TForm1::SWTimerTimer));
 
-    CreateTimerPage();
-    CreateAlarmPage();
-    CreateStopwatchPage();
-    CreateTempoPage();
+    if (!environment.hiddenPagesAfterShow)
+        CreateHiddenPages();
     CreateAboutPage();
     PageControl1->setCurrentWidget(TabSheet6);
 
@@ -90,8 +88,34 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
         Qt::QueuedConnection);
     TimerTitle->start();
 
+    if (environment.hiddenPagesAfterShow) {
+        // The window opens where it was left; the rest comes once it shows.
+        Settings = std::make_unique<ProfileFile>(m_settingsFile);
+        ReadWindowPosition(SettingsKeys::Top, SettingsKeys::Left);
+        m_positionRead = true;
+        return;
+    }
     // An error in a creation step leaves the later steps undone; the window opens all the same.
     RunHandler([this] { FormCreate(); });
+    m_created = true;
+}
+
+void TForm1::CreateHiddenPages()
+{
+    CreateTimerPage();
+    CreateAlarmPage();
+    CreateStopwatchPage();
+    CreateTempoPage();
+    m_pagesBuilt = true;
+}
+
+void TForm1::FinishCreation()
+{
+    if (m_pagesBuilt || !Settings)
+        return;
+    CreateHiddenPages();
+    RunHandler([this] { FormCreate(); });
+    m_created = true;
 }
 
 TForm1::~TForm1()
@@ -104,7 +128,8 @@ void TForm1::FormCreate()
 {
     namespace Key = SettingsKeys;
     // The settings file is only named here; each value is read from it as it is needed.
-    Settings = std::make_unique<ProfileFile>(m_settingsFile);
+    if (!Settings)
+        Settings = std::make_unique<ProfileFile>(m_settingsFile);
 
     // The alarm lists start empty, the alarm date at today.
     CreateLists();
@@ -113,8 +138,9 @@ void TForm1::FormCreate()
     // that run then leaves the alarm files alone at close.
     RunHandler([this] { LoadAlarmFiles(); });
 
-    // The full window where it was left.
-    ReadWindowPosition(Key::Top, Key::Left);
+    // The full window where it was left (already, when the window was shown before this).
+    if (!m_positionRead)
+        ReadWindowPosition(Key::Top, Key::Left);
 
     // The Timer page; the change handlers run as the values arrive.
     TimerPageValues timer;
@@ -186,8 +212,10 @@ void TForm1::WriteWindowPosition(QStringView topKey, QStringView leftKey)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // A window closed once has saved and freed its stores; a second close has nothing to save.
-    if (!Settings) {
+    // A window closed once has saved and freed its stores; a second close has nothing to save,
+    // nor has one closed before its settings were read.
+    if (!Settings || !m_created) {
+        Settings.reset();
         event->accept();
         return;
     }

@@ -38,6 +38,11 @@ struct FormEnvironment
     std::function<void(std::int64_t steadyNs)> messageBeep;
     /// The full name of the settings file.
     QString settingsFile;
+    /// The Timer, Alarm, Stopwatch and Tempo pages are built, and the settings and alarm files
+    /// read, by FinishCreation once the window has been shown, so that the window appears
+    /// without waiting for them; only its position is read before. The program does this; tests
+    /// build everything in the constructor.
+    bool hiddenPagesAfterShow = false;
 };
 
 /// The main window: owner of every control, every non-visual component and every piece of page
@@ -78,6 +83,11 @@ public:
     // Main window handlers (vezizovazi.cpp)
     void FormCreate();
     void FormClose();
+    /// With FormEnvironment::hiddenPagesAfterShow: builds the hidden pages and runs FormCreate.
+    /// Does nothing once done, or after the window has closed.
+    void FinishCreation();
+    /// FormCreate has run: the settings have been read, and a close saves them.
+    bool Created() const { return m_created; }
     void TimerTitleTimer();
 
     // Timer page handlers (pages/timer/TimerPage.cpp)
@@ -144,6 +154,8 @@ private:
     void CreateStopwatchPage();
     void CreateTempoPage();
     void CreateAboutPage();
+    /// The Timer, Alarm, Stopwatch and Tempo pages, in that order.
+    void CreateHiddenPages();
 
     /// Places the window's outer frame at the stored position, its top read before its left.
     void ReadWindowPosition(QStringView topKey, QStringView leftKey);
@@ -156,6 +168,9 @@ private:
     std::function<void(std::int64_t steadyNs)> m_messageBeep;
     /// Destroyed before the pages' state, whose lap log it shows.
     std::unique_ptr<TFormSWLog> m_lapLogWindow;
+    bool m_pagesBuilt = false; // the Timer, Alarm, Stopwatch and Tempo pages exist
+    bool m_created = false;
+    bool m_positionRead = false;
 };
 
 /// The main window, reachable program-wide as the single instance while it exists.

@@ -392,6 +392,8 @@ void TForm1::AlarmNotificationAction(const QString& key)
 
 void TForm1::AlarmCheck()
 {
+    if (!m_pagesBuilt)
+        return; // the alarms are not loaded yet
     AlarmPageView view(*this);
     ::AlarmCheck(view, *this, m_ticks);
 }

@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 #include "platform/ErrorBoundary.h"
+#include "platform/FirstFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/SpinEdit.h"
 
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <memory>
 
 class TestPlatform : public QObject
 {
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void spinEditClick();
     void errorEndsHandlerAndIsShown();
     void errorInConnectedHandler();
+    void afterFirstFrameRunsOnceWhenShown();
+    void afterFirstFrameWithoutAFrame();
 };
 
 void TestPlatform::cleanup()
@@ -186,6 +190,46 @@ void TestPlatform::errorInConnectedHandler()
     QCOMPARE(handlers.runs, 2);
     QCOMPARE(shown,
         (QStringList { QStringLiteral("Unable to write"), QStringLiteral("Unable to write") }));
+}
+
+void TestPlatform::afterFirstFrameRunsOnceWhenShown()
+{
+    QWidget window;
+    window.show();
+    int runs = 0;
+    bool drawnFirst = false;
+    AfterFirstFrame(
+        &window,
+        [&] {
+            ++runs;
+            drawnFirst = window.windowHandle()->isExposed();
+        },
+        60000);
+    QCOMPARE(runs, 0); // never at once
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 5000); // at the frame, long before the fallback
+    QVERIFY(drawnFirst);
+    QTest::qWait(100);
+    QCOMPARE(runs, 1);
+}
+
+void TestPlatform::afterFirstFrameWithoutAFrame()
+{
+    // A window that never shows gets the work after the fallback time.
+    QWidget hidden;
+    int runs = 0;
+    AfterFirstFrame(
+        &hidden, [&] { ++runs; }, 50);
+    QTest::qWait(20);
+    QCOMPARE(runs, 0);
+    QTRY_COMPARE(runs, 1);
+
+    // One destroyed first never gets it.
+    auto gone = std::make_unique<QWidget>();
+    AfterFirstFrame(
+        gone.get(), [&] { ++runs; }, 20);
+    gone.reset();
+    QTest::qWait(100);
+    QCOMPARE(runs, 1);
 }
 
 QTEST_MAIN(TestPlatform)

@@ -24,11 +24,14 @@ private Q_SLOTS:
     void writtenAtClose_data();
     void writtenAtClose();
     void refusedWriteKeepsTheWindowOpen();
+    void pagesBuiltAfterShowReadAndWriteAlike();
+    void closedBeforeThePagesSavesNothing();
 
 private:
     void putSettings(const QByteArray& contents);
     QByteArray settingsText() const;
     void createForm();
+    void createFormPagesAfterShow();
 
     std::unique_ptr<FakeEnvironment> m_fake;
     std::unique_ptr<TForm1> m_form;
@@ -79,6 +82,18 @@ QByteArray TestSettings::settingsText() const
 void TestSettings::createForm()
 {
     m_form = std::make_unique<TForm1>(m_fake->environment());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestSettings::createFormPagesAfterShow()
+{
+    FormEnvironment environment = m_fake->environment();
+    environment.hiddenPagesAfterShow = true;
+    m_form = std::make_unique<TForm1>(environment);
+    // Only the position is read before the window shows; the pages come after.
+    QVERIFY(!m_form->SpinEdit4);
+    QVERIFY(!m_form->Created());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
@@ -178,6 +193,46 @@ void TestSettings::writtenAtClose()
     m_form->show();
     QVERIFY(m_form->close());
     QCOMPARE(settingsText(), after);
+    QVERIFY(m_shown.isEmpty());
+}
+
+void TestSettings::pagesBuiltAfterShowReadAndWriteAlike()
+{
+    const QByteArray file("[POSITION]\nleft=20\n[timer]\nSECONDS=9\nrunonce=0\nrePeat=1\n");
+    putSettings(file);
+    createFormPagesAfterShow();
+    TForm1& form = *m_form;
+    QCOMPARE(form.pos(), QPoint(20, 114));
+    form.FinishCreation();
+    QVERIFY(form.Created());
+    QCOMPARE(form.SpinEdit3->value(), 9);
+    QVERIFY(form.RadioButtonRepeat->isChecked());
+    QCOMPARE(settingsText(), file);
+    // A second call builds nothing more.
+    SpinEdit* const seconds = form.SpinEdit3;
+    form.FinishCreation();
+    QCOMPARE(form.SpinEdit3, seconds);
+
+    form.move(300, 200);
+    QVERIFY(form.close());
+    QCOMPARE(settingsText(),
+        QByteArray("[POSITION]\nleft=300\nTop=200\n[timer]\nSECONDS=9\nrunonce=0\nrePeat=1\n"
+                   "Hours=0\nMinutes=0\nRunXTimes=0\nTimes=1\nShowAlarm=1\n"
+                   "[Tempo]\nMultiplier=1\nTempo=60\n"));
+    QVERIFY(m_shown.isEmpty());
+}
+
+void TestSettings::closedBeforeThePagesSavesNothing()
+{
+    putSettings("[Timer]\nHours=2\n");
+    createFormPagesAfterShow();
+    m_form->move(300, 200);
+    QVERIFY(m_form->close());
+    QCOMPARE(settingsText(), QByteArray("[Timer]\nHours=2\n"));
+    // Nothing is built for a closed window.
+    m_form->FinishCreation();
+    QVERIFY(!m_form->SpinEdit4);
+    QVERIFY(!m_form->Created());
     QVERIFY(m_shown.isEmpty());
 }
 
