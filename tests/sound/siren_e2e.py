@@ -152,19 +152,19 @@ def split_recording(wav):
     return siren, beeps
 
 
-def check_siren_sound(wav, values):
+def check_siren_sound(wav, values, latency_check=None):
     check_siren_on_ports(values)
     siren, beeps = split_recording(wav)
     if len(siren) != 28 or beeps:
         fail("%d tone segments and %d beeps, expected 28 and none" % (len(siren), len(beeps)))
     check_tones(siren, values, siren_offset(siren, values, range(28)), range(28))
-    check_stream(values)
+    check_stream(values, latency_check)
 
 
-def check_stream(values):
+def check_stream(values, latency_check=None):
     if values.get("underruns", -1) != 0:
         fail("the stream ran dry %d times" % values.get("underruns", -1))
-    check_latency(values)
+    (latency_check or check_latency)(values)
 
 
 def check_latency(values):
@@ -312,18 +312,16 @@ def case_lazy(player, work):
             values, _ = run_player(player, server.env, "--settle", "500", "--hold", "300")
     if values.get("library_before_sound") != 0:
         fail("libpulse was loaded before the first sound")
-    check_siren_on_ports(values)
-    siren, beeps = split_recording(wav)
-    if len(siren) != 28 or beeps:
-        fail("%d tone segments and %d beeps, expected 28 and none" % (len(siren), len(beeps)))
-    # The whole siren may sound later than the constant latency by the time the connection took,
-    # but it keeps its shape.
-    check_tones(siren, values, siren_offset(siren, values, range(28)), range(28))
-    if values.get("underruns", -1) != 0 or values.get("fallback_beeps") != 0:
-        fail("underruns %s, fallback beeps %s" % (values.get("underruns"),
-                                                 values.get("fallback_beeps")))
-    if not values["latency_ms"] - 15 <= values["latency_min_ms"] <= values["latency_ms"] + 500:
-        fail("the first siren sounded %.1f ms after its writes" % values["latency_min_ms"])
+    if values.get("fallback_beeps") != 0:
+        fail("%s beeps went to the fallback with a server" % values.get("fallback_beeps"))
+
+    def connection_wait(values):
+        # The whole siren may sound later than the constant latency by the time the connection
+        # took, but it keeps its shape.
+        if not values["latency_ms"] - 15 <= values["latency_min_ms"] <= values["latency_ms"] + 500:
+            fail("the first siren sounded %.1f ms after its writes" % values["latency_min_ms"])
+
+    check_siren_sound(wav, values, connection_wait)
 
 
 def case_late_server(player, work):
