@@ -113,7 +113,7 @@ ZELVANE_PULSE_FORWARD(
     int, pa_proplist_sets, (pa_proplist * p, const char* key, const char* value), (p, key, value))
 
 ZELVANE_PULSE_FORWARD(
-    size_t, pa_usec_to_bytes, (pa_usec_t t, const pa_sample_spec* spec), (t, spec))
+    size_t, pa_usec_to_bytes, (pa_usec_t t, const pa_sample_spec* format), (t, format))
 ZELVANE_PULSE_FORWARD(pa_usec_t, pa_rtclock_now, (void), ())
 ZELVANE_PULSE_FORWARD(struct timeval*, pa_gettimeofday, (struct timeval * tv), (tv))
 ZELVANE_PULSE_FORWARD(struct timeval*, pa_timeval_add, (struct timeval * tv, pa_usec_t v), (tv, v))
