@@ -142,21 +142,23 @@ void TForm1::FormCreate()
     if (!m_positionRead)
         ReadWindowPosition(Key::Top, Key::Left);
 
-    // The Timer page; the change handlers run as the values arrive.
+    // The Timer page; the change handlers run as the values arrive. The file is read once for
+    // both pages.
+    const ProfileValues saved = Settings->values();
     TimerPageValues timer;
-    timer.hours = Settings->readInteger(Key::Timer, Key::Hours, timer.hours);
-    timer.minutes = Settings->readInteger(Key::Timer, Key::Minutes, timer.minutes);
-    timer.seconds = Settings->readInteger(Key::Timer, Key::Seconds, timer.seconds);
-    timer.runOnce = Settings->readBool(Key::Timer, Key::RunOnce, timer.runOnce);
-    timer.repeat = Settings->readBool(Key::Timer, Key::Repeat, timer.repeat);
-    timer.runXTimes = Settings->readBool(Key::Timer, Key::RunXTimes, timer.runXTimes);
-    timer.times = Settings->readInteger(Key::Timer, Key::Times, timer.times);
-    timer.showAlarm = Settings->readBool(Key::Timer, Key::ShowAlarm, timer.showAlarm);
+    timer.hours = saved.readInteger(Key::Timer, Key::Hours, timer.hours);
+    timer.minutes = saved.readInteger(Key::Timer, Key::Minutes, timer.minutes);
+    timer.seconds = saved.readInteger(Key::Timer, Key::Seconds, timer.seconds);
+    timer.runOnce = saved.readBool(Key::Timer, Key::RunOnce, timer.runOnce);
+    timer.repeat = saved.readBool(Key::Timer, Key::Repeat, timer.repeat);
+    timer.runXTimes = saved.readBool(Key::Timer, Key::RunXTimes, timer.runXTimes);
+    timer.times = saved.readInteger(Key::Timer, Key::Times, timer.times);
+    timer.showAlarm = saved.readBool(Key::Timer, Key::ShowAlarm, timer.showAlarm);
     LoadTimerPage(timer);
 
     // The Tempo page.
-    const int multiplier = Settings->readInteger(Key::Tempo, Key::Multiplier, 1);
-    const int tempo = Settings->readInteger(Key::Tempo, Key::TempoKey, 60);
+    const int multiplier = saved.readInteger(Key::Tempo, Key::Multiplier, 1);
+    const int tempo = saved.readInteger(Key::Tempo, Key::TempoKey, 60);
     LoadTempoPage(multiplier, tempo);
 
     // The earliest alarm, when any alarm message was loaded.
@@ -194,9 +196,9 @@ void TForm1::FormClose()
 
 void TForm1::ReadWindowPosition(QStringView topKey, QStringView leftKey)
 {
-    const int top = Settings->readInteger(SettingsKeys::Position, topKey, SettingsKeys::DefaultTop);
-    const int left
-        = Settings->readInteger(SettingsKeys::Position, leftKey, SettingsKeys::DefaultLeft);
+    const ProfileValues saved = Settings->values();
+    const int top = saved.readInteger(SettingsKeys::Position, topKey, SettingsKeys::DefaultTop);
+    const int left = saved.readInteger(SettingsKeys::Position, leftKey, SettingsKeys::DefaultLeft);
     // A window's position is its outer frame's, whatever frame the desktop draws.
     move(left, top);
 }

@@ -144,17 +144,22 @@ std::optional<std::int32_t> ProfileFile::parseInteger(QStringView text)
     return value;
 }
 
-std::optional<QString> ProfileFile::readValue(QStringView section, QStringView key) const
+ProfileValues ProfileFile::values() const
 {
+    ProfileValues values;
     QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> lines = splitLines(file.readAll());
-    const auto [first, end] = findSection(lines, section);
+    if (file.open(QIODevice::ReadOnly))
+        values.m_lines = splitLines(file.readAll());
+    return values;
+}
+
+std::optional<QString> ProfileValues::readValue(QStringView section, QStringView key) const
+{
+    const auto [first, end] = findSection(m_lines, section);
     if (first < 0)
         return std::nullopt;
     for (qsizetype i = first; i < end; ++i) {
-        const ProfileLine line = classify(lines.at(i));
+        const ProfileLine line = classify(m_lines.at(i));
         if (line.kind != ProfileLine::Key || !sameName(line.name, key))
             continue;
         QByteArray value = line.value;
@@ -167,18 +172,29 @@ std::optional<QString> ProfileFile::readValue(QStringView section, QStringView k
     return std::nullopt;
 }
 
-std::int32_t ProfileFile::readInteger(
+std::int32_t ProfileValues::readInteger(
     QStringView section, QStringView key, std::int32_t defaultValue) const
 {
     const std::optional<QString> text = readValue(section, key);
     if (!text)
         return defaultValue;
-    return parseInteger(*text).value_or(defaultValue);
+    return ProfileFile::parseInteger(*text).value_or(defaultValue);
+}
+
+bool ProfileValues::readBool(QStringView section, QStringView key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+std::int32_t ProfileFile::readInteger(
+    QStringView section, QStringView key, std::int32_t defaultValue) const
+{
+    return values().readInteger(section, key, defaultValue);
 }
 
 bool ProfileFile::readBool(QStringView section, QStringView key, bool defaultValue) const
 {
-    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+    return values().readBool(section, key, defaultValue);
 }
 
 void ProfileFile::writeInteger(QStringView section, QStringView key, std::int32_t value)

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void init();
     void readInteger_data();
     void readInteger();
+    void valuesAreTheFileAsItWasRead();
     void readBool_data();
     void readBool();
     void writes_data();
@@ -114,7 +115,22 @@ void TestProfileFile::readInteger()
         put(QStringLiteral("Zelvane.ini"), file);
     const ProfileFile settings(name);
     QCOMPARE(settings.readInteger(u"Position", u"Top", 114), value);
+    QCOMPARE(settings.values().readInteger(u"Position", u"Top", 114), value);
     QCOMPARE(contents(QStringLiteral("Zelvane.ini")), file);
+}
+
+void TestProfileFile::valuesAreTheFileAsItWasRead()
+{
+    const QString name = QStringLiteral("Zelvane.ini");
+    put(name, position("Top=1\nLeft=2"));
+    const ProfileFile settings(path(name));
+    const ProfileValues before = settings.values();
+    put(name, position("Top=3"));
+    QCOMPARE(before.readInteger(u"Position", u"Top", 114), 1);
+    QCOMPARE(before.readInteger(u"Position", u"Left", 186), 2);
+    // A read of its own reads the file as it is now.
+    QCOMPARE(settings.readInteger(u"Position", u"Top", 114), 3);
+    QCOMPARE(settings.values().readInteger(u"Position", u"Left", 186), 186);
 }
 
 void TestProfileFile::readBool_data()
