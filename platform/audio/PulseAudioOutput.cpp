@@ -168,6 +168,17 @@ private:
         [[maybe_unused]] const auto read = ::read(m_wake, &count, sizeof count);
     }
 
+    // Outside libpulse's loop: sleeps until woken; false when the wait itself fails.
+    bool sleepUntilWoken()
+    {
+        pollfd wait { m_wake, POLLIN, 0 };
+        if (poll(&wait, 1, -1) < 0 && errno != EINTR)
+            return false;
+        clearWake();
+        wakeups.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+
     bool soundWanted() const
     {
         return m_queue.ready() || m_holdOpen.load() || m_connectionWanted.load();
@@ -186,13 +197,7 @@ private:
             return;
         }
         // Nothing of libpulse until sound is wanted.
-        while (!m_quit.load() && !soundWanted()) {
-            pollfd wait { m_wake, POLLIN, 0 };
-            if (poll(&wait, 1, -1) < 0 && errno != EINTR)
-                break;
-            clearWake();
-            wakeups.fetch_add(1, std::memory_order_relaxed);
-        }
+        while (!m_quit.load() && !soundWanted() && sleepUntilWoken()) { }
         if (m_quit.load())
             return;
         if (!PulseLibraryLoaded()) {
@@ -222,13 +227,9 @@ private:
     // Without libpulse: every event is dropped as it comes, until the end.
     void staySilent()
     {
-        while (!m_quit.load()) {
+        do
             dropQueued();
-            pollfd wait { m_wake, POLLIN, 0 };
-            if (poll(&wait, 1, -1) < 0 && errno != EINTR)
-                break;
-            clearWake();
-        }
+        while (!m_quit.load() && sleepUntilWoken());
     }
 
     static void woken(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self)
@@ -283,7 +284,8 @@ private:
         if (!m_context) {
             if (!soundWanted())
                 return;
-            if (m_everTried && m_clock.nowNs() - m_lastAttemptNs < RetryNs)
+            if (server.load() != ServerState::Untried
+                && m_clock.nowNs() - m_lastAttemptNs < RetryNs)
                 dropQueued();
             else
                 connect();
@@ -298,7 +300,6 @@ private:
 
     void connect()
     {
-        m_everTried = true;
         m_lastAttemptNs = m_clock.nowNs();
         server.store(ServerState::Connecting);
         m_context = pa_context_new(m_api, "Zelvane");
@@ -655,7 +656,6 @@ private:
     pa_mainloop* m_loop = nullptr;
     pa_mainloop_api* m_api = nullptr;
     pa_io_event* m_wakeEvent = nullptr;
-    bool m_everTried = false;
     std::int64_t m_lastAttemptNs = 0;
     pa_context* m_context = nullptr;
     bool m_contextDead = false;
