@@ -36,6 +36,7 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_ticks(environment.ticks),
       m_settingsFile(environment.settingsFile),
+      m_pagesAfterShow(environment.hiddenPagesAfterShow),
       m_messageBeep(environment.messageBeep)
 {
     Form1 = this;
@@ -75,7 +76,7 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     SWTimer->setTimerType(Qt::PreciseTimer);
     connect(SWTimer, &QTimer::timeout, this, Guarded(this, &TForm1::SWTimerTimer));
 
-    if (!environment.hiddenPagesAfterShow)
+    if (!m_pagesAfterShow)
         CreateHiddenPages();
     CreateAboutPage();
     PageControl1->setCurrentWidget(TabSheet6);
@@ -88,11 +89,10 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
         Qt::QueuedConnection);
     TimerTitle->start();
 
-    if (environment.hiddenPagesAfterShow) {
+    if (m_pagesAfterShow) {
         // The window opens where it was left; the rest comes once it shows.
         Settings = std::make_unique<ProfileFile>(m_settingsFile);
         ReadWindowPosition(SettingsKeys::Top, SettingsKeys::Left);
-        m_positionRead = true;
         return;
     }
     // An error in a creation step leaves the later steps undone; the window opens all the same.
@@ -139,7 +139,7 @@ void TForm1::FormCreate()
     RunHandler([this] { LoadAlarmFiles(); });
 
     // The full window where it was left (already, when the window was shown before this).
-    if (!m_positionRead)
+    if (!m_pagesAfterShow)
         ReadWindowPosition(Key::Top, Key::Left);
 
     // The Timer page; the change handlers run as the values arrive. The file is read once for

@@ -164,13 +164,14 @@ private:
 
     const TickSource& m_ticks;
     const QString m_settingsFile;
+    /// FormEnvironment::hiddenPagesAfterShow: the position is read before the window shows.
+    const bool m_pagesAfterShow;
     /// The default beep, sounded at a steady-clock moment (the metronome's tick time).
     std::function<void(std::int64_t steadyNs)> m_messageBeep;
     /// Destroyed before the pages' state, whose lap log it shows.
     std::unique_ptr<TFormSWLog> m_lapLogWindow;
     bool m_pagesBuilt = false; // the Timer, Alarm, Stopwatch and Tempo pages exist
     bool m_created = false;
-    bool m_positionRead = false;
 };
 
 /// The main window, reachable program-wide as the single instance while it exists.

@@ -4,6 +4,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
+#include <utility>
 
 namespace {
 
@@ -81,20 +82,17 @@ void DesktopNotifications::post(
 void DesktopNotifications::send(Alert alert)
 {
     Shown& slot = shown(alert);
-    const Pending notification = *slot.pending;
-    slot.pending.reset();
+    const Pending notification = *std::exchange(slot.pending, std::nullopt);
     const std::uint64_t generation = slot.generation;
-    const QString& summary = notification.summary;
-    const QString& body = notification.body;
-    const QStringList& actions = notification.actions;
 
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(kUrgencyCritical));
     hints.insert(QStringLiteral("desktop-entry"), m_icon);
     QDBusMessage notify = call(QStringLiteral("Notify"));
     // User text is never markup: a service that reads markup in bodies gets it escaped.
-    notify << m_appName << uint(0) << m_icon << summary
-           << (m_bodyMarkup ? body.toHtmlEscaped() : body) << actions << hints
+    notify << m_appName << uint(0) << m_icon << notification.summary
+           << (m_bodyMarkup ? notification.body.toHtmlEscaped() : notification.body)
+           << notification.actions << hints
            << int(0); // never expires: the alert waits for the user, as the window does
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

@@ -218,7 +218,7 @@ bool SingleInstance::askFirstToComeForward(int timeoutMs)
         QThread::msleep(50);
     }
     const int fd = socket->fd();
-    // Both ends stay non-blocking so that the deadline holds for every step.
+    // Non-blocking from here on, so that the deadline holds for every step.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     qsizetype written = 0;
     while (written < kRequest.size()) {
