@@ -1,9 +1,9 @@
 #include "platform/DesktopNotifications.h"
+#include "tests/support/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -83,7 +83,6 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
     void actionsCountOnlyForTheNotificationShown();
     void withdrawnBeforeItShowedIsClosedWhenItDoes();
     void bodyIsPlainText_data();
@@ -92,8 +91,7 @@ private Q_SLOTS:
     void noServiceNothingShows();
 
 private:
-    QProcess m_daemon;
-    QString m_address;
+    PrivateBus m_bus;
     int m_round = 0;
     std::unique_ptr<QDBusConnection> m_serviceBus;
     std::unique_ptr<FakeNotificationService> m_service;
@@ -104,19 +102,14 @@ private:
 
 void TestDesktopNotifications::initTestCase()
 {
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-        { QStringLiteral("--session"), QStringLiteral("--nofork"),
-            QStringLiteral("--print-address=1") });
-    QVERIFY(m_daemon.waitForStarted());
-    QTRY_VERIFY(m_daemon.canReadLine());
-    m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
+    m_bus.start();
 }
 
 void TestDesktopNotifications::init()
 {
     ++m_round;
     m_serviceBus = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(m_address, QStringLiteral("service %1").arg(m_round)));
+        QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("service %1").arg(m_round)));
     m_service = std::make_unique<FakeNotificationService>(*m_serviceBus);
     QVERIFY(m_serviceBus->registerObject(kPath, m_service.get(), QDBusConnection::ExportAllSlots));
     QVERIFY(m_serviceBus->registerService(kInterface));
@@ -125,7 +118,7 @@ void TestDesktopNotifications::init()
 DesktopNotifications& TestDesktopNotifications::start()
 {
     m_notifications = std::make_unique<DesktopNotifications>(
-        QDBusConnection::connectToBus(m_address, QStringLiteral("program %1").arg(m_round)),
+        QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("program %1").arg(m_round)),
         QStringLiteral("Zelvane"), QStringLiteral("org.example.Zelvane"));
     return *m_notifications;
 }
@@ -146,12 +139,6 @@ void TestDesktopNotifications::cleanup()
     m_service.reset();
     QDBusConnection::disconnectFromBus(m_serviceBus->name());
     m_serviceBus.reset();
-}
-
-void TestDesktopNotifications::cleanupTestCase()
-{
-    m_daemon.terminate();
-    m_daemon.waitForFinished();
 }
 
 void TestDesktopNotifications::actionsCountOnlyForTheNotificationShown()

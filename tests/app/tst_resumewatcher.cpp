@@ -1,8 +1,8 @@
 #include "platform/ResumeWatcher.h"
+#include "tests/support/PrivateBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -28,30 +28,16 @@ class TestResumeWatcher : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void onlyLogindsWakingCounts_data();
     void onlyLogindsWakingCounts();
 
 private:
-    QProcess m_bus;
-    QString m_address;
+    PrivateBus m_bus;
 };
 
 void TestResumeWatcher::initTestCase()
 {
-    m_bus.start(QStringLiteral("dbus-daemon"),
-        { QStringLiteral("--session"), QStringLiteral("--nofork"),
-            QStringLiteral("--print-address=1") });
-    QVERIFY(m_bus.waitForStarted());
-    QTRY_VERIFY(m_bus.canReadLine());
-    m_address = QString::fromUtf8(m_bus.readLine().trimmed());
-    QVERIFY(!m_address.isEmpty());
-}
-
-void TestResumeWatcher::cleanupTestCase()
-{
-    m_bus.terminate();
-    m_bus.waitForFinished();
+    m_bus.start();
 }
 
 void TestResumeWatcher::onlyLogindsWakingCounts_data()
@@ -71,11 +57,11 @@ void TestResumeWatcher::onlyLogindsWakingCounts()
     QFETCH(int, resumes);
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     QDBusConnection logind
-        = QDBusConnection::connectToBus(m_address, QStringLiteral("logind ") + tag);
+        = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("logind ") + tag);
     QDBusConnection other
-        = QDBusConnection::connectToBus(m_address, QStringLiteral("other ") + tag);
+        = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("other ") + tag);
     QDBusConnection system
-        = QDBusConnection::connectToBus(m_address, QStringLiteral("system ") + tag);
+        = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("system ") + tag);
     QVERIFY(logind.isConnected() && other.isConnected() && system.isConnected());
     QVERIFY(logind.registerService(kLogind));
 

@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +31,19 @@ int SendRaw(const QString& path, const QByteArray& bytes)
         return -1;
     }
     return fd;
+}
+
+/// Asks the first to come forward from another thread, as a later start does while the first's
+/// event loop runs here; true when the later start got its answer and the first has come
+/// forward count times in all.
+bool AskedAndAnswered(SingleInstance& later, const QSignalSpy& forward, int count)
+{
+    auto asked
+        = std::async(std::launch::async, [&later] { return later.askFirstToComeForward(10000); });
+    const QDeadlineTimer deadline(10000);
+    while (forward.count() < count && !deadline.hasExpired())
+        QTest::qWait(10);
+    return asked.get() && forward.count() == count;
 }
 
 } // namespace
@@ -83,16 +97,10 @@ void TestSingleInstance::laterStartBringsTheFirstForward()
     SingleInstance second(m_folder->path(), m_runtime->path());
     QVERIFY(!second.isFirst());
     // The later start waits for the answer, which the first gives from its event loop.
-    auto asked
-        = std::async(std::launch::async, [&second] { return second.askFirstToComeForward(10000); });
-    QTRY_COMPARE_WITH_TIMEOUT(forward.count(), 1, 10000);
-    QVERIFY(asked.get());
+    QVERIFY(AskedAndAnswered(second, forward, 1));
 
     // And again: the first keeps listening.
-    auto again
-        = std::async(std::launch::async, [&second] { return second.askFirstToComeForward(10000); });
-    QTRY_COMPARE_WITH_TIMEOUT(forward.count(), 2, 10000);
-    QVERIFY(again.get());
+    QVERIFY(AskedAndAnswered(second, forward, 2));
 }
 
 void TestSingleInstance::otherFoldersAreNotOneProgram()
@@ -140,10 +148,7 @@ void TestSingleInstance::strangersAreNotAnswered()
 
     // A real request is still answered afterwards.
     SingleInstance second(m_folder->path(), m_runtime->path());
-    auto asked
-        = std::async(std::launch::async, [&second] { return second.askFirstToComeForward(10000); });
-    QTRY_COMPARE_WITH_TIMEOUT(forward.count(), 1, 10000);
-    QVERIFY(asked.get());
+    QVERIFY(AskedAndAnswered(second, forward, 1));
 }
 
 void TestSingleInstance::crashedProgramsSocketIsReplaced()
@@ -158,10 +163,7 @@ void TestSingleInstance::crashedProgramsSocketIsReplaced()
     QVERIFY(first.isFirst());
     QSignalSpy forward(&first, &SingleInstance::comeForwardRequested);
     SingleInstance second(m_folder->path(), m_runtime->path());
-    auto asked
-        = std::async(std::launch::async, [&second] { return second.askFirstToComeForward(10000); });
-    QTRY_COMPARE_WITH_TIMEOUT(forward.count(), 1, 10000);
-    QVERIFY(asked.get());
+    QVERIFY(AskedAndAnswered(second, forward, 1));
 }
 
 void TestSingleInstance::unreachableFirstGivesUp()

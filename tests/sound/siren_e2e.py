@@ -69,6 +69,13 @@ def run_player(player, env, *args, timeout=60):
     return audio.player_figures(done.stdout), wall
 
 
+def recorded_run(player, wav, *args):
+    """The player's figures, run with a private sound server whose sink is recorded to wav."""
+    with audio.PulseServer() as server, server.record(wav):
+        values, _ = run_player(player, server.env, *args)
+    return values
+
+
 def check_siren_on_ports(values):
     """The siren's own timing, as the Part's "about" allows: 28 tones, none shorter than its
     35 ms by the millisecond tick, about one second in all."""
@@ -179,9 +186,7 @@ def check_latency(values):
 
 def case_server(player, work):
     wav = os.path.join(work, "siren.wav")
-    with audio.PulseServer() as server:
-        with server.record(wav):
-            values, _ = run_player(player, server.env, "--wait-connected", "10000", "--hold", "300")
+    values = recorded_run(player, wav, "--wait-connected", "10000", "--hold", "300")
     if values.get("connected") != 1:
         fail("the player found no sound server")
     check_siren_sound(wav, values)
@@ -190,10 +195,8 @@ def case_server(player, work):
 def case_stall(player, work):
     wav = os.path.join(work, "siren.wav")
     stall_at, stall_ms = 10, 120
-    with audio.PulseServer() as server:
-        with server.record(wav):
-            values, _ = run_player(player, server.env, "--wait-connected", "10000", "--hold", "300",
-                                   "--stall-at", str(stall_at), "--stall", str(stall_ms))
+    values = recorded_run(player, wav, "--wait-connected", "10000", "--hold", "300",
+                          "--stall-at", str(stall_at), "--stall", str(stall_ms))
     check_siren_on_ports(values)
     if values["underruns"] < 1:
         fail("the stalled audio thread did not let the stream run dry")
@@ -267,13 +270,11 @@ def case_loaded(player, work):
 
 def case_refused(player, work):
     wav = os.path.join(work, "siren.wav")
-    with audio.PulseServer() as server:
-        with server.record(wav):
-            # The bounding set also takes the capability from a root user's program.
-            values, _ = run_player("/usr/bin/setpriv", server.env, "--bounding-set", "-sys_nice",
-                                   "--inh-caps", "-sys_nice", "/usr/bin/prlimit", "--rtprio=0",
-                                   "--nice=0", "--", player, "--wait-connected", "10000",
-                                   "--hold", "300")
+    # The bounding set also takes the capability from a root user's program.
+    values = recorded_run("/usr/bin/setpriv", wav, "--bounding-set", "-sys_nice",
+                          "--inh-caps", "-sys_nice", "/usr/bin/prlimit", "--rtprio=0",
+                          "--nice=0", "--", player, "--wait-connected", "10000",
+                          "--hold", "300")
     if values.get("realtime") != 0 or values.get("nice") != 0:
         fail("the audio thread got a higher class without the right to it")
     check_siren_sound(wav, values)
@@ -281,11 +282,9 @@ def case_refused(player, work):
 
 def case_hold_open(player, work):
     wav = os.path.join(work, "siren.wav")
-    with audio.PulseServer() as server:
-        with server.record(wav):
-            values, _ = run_player(player, server.env, "--wait-connected", "10000",
-                                   "--expect-sound", "--stall-idle", "400", "--settle", "2500",
-                                   "--hold", "300")
+    values = recorded_run(player, wav, "--wait-connected", "10000",
+                          "--expect-sound", "--stall-idle", "400", "--settle", "2500",
+                          "--hold", "300")
     if values.get("open_before_sound") != 1:
         fail("the stream was not open while sound was expected")
     if values["streams"] != 0:
@@ -307,9 +306,7 @@ def case_no_server(player, work):
 
 def case_lazy(player, work):
     wav = os.path.join(work, "siren.wav")
-    with audio.PulseServer() as server:
-        with server.record(wav):
-            values, _ = run_player(player, server.env, "--settle", "500", "--hold", "300")
+    values = recorded_run(player, wav, "--settle", "500", "--hold", "300")
     if values.get("library_before_sound") != 0:
         fail("libpulse was loaded before the first sound")
     if values.get("fallback_beeps") != 0:
