@@ -257,7 +257,8 @@ QString TForm1::StatusText() const
                     : Edit2->text())
             + QStringLiteral(" beats per minute");
     case 4:
-        return QStringLiteral("Zelvane : ") + DateTimeToText(m_ticks.now());
+        // The alarm store's codec: built once, in the locale the alarm times are written in.
+        return QStringLiteral("Zelvane : ") + Codec().toText(m_ticks.now());
     default:
         return TApplication::Title();
     }
