@@ -274,9 +274,10 @@ def player_figures(stdout):
 
 
 def busy_loops():
-    """One busy loop per processor at normal priority, each a process of its own."""
+    """One busy loop per processor this process may run on, at normal priority, each a process
+    of its own."""
     return [subprocess.Popen([sys.executable, "-c", "while True: pass"])
-            for _ in range(os.cpu_count() or 1)]
+            for _ in range(len(os.sched_getaffinity(0)) or 1)]
 
 
 def end_all(processes):

@@ -46,6 +46,9 @@ BEEP_HALF_RAMP_MS = 1.5
 # ports stamp the event.
 PLACEMENT_MS = 1.0
 FIRST_SOUND_MS = 3.0  # the first sound of a new stream, placed by a single timing report
+# What the first report got wrong the output takes back while nothing sounds, one sample per fill
+# of 4 ms; half that rate is the least a busy machine still gives it.
+SETTLING_MS_PER_SILENT_MS = 0.5 * (1000.0 / 48000) / 4.0
 
 
 def fail(message):
@@ -243,18 +246,25 @@ def case_loaded(player, work):
     window = values["post_window_ms"]
     lateness = [max(0.0, p - window + 1) for p in values["beat_pickup_ms"]]  # posted a bit after
     # The first beat opens the stream and is placed by the server's first timing report, which a
-    # busy server can make a ms or two off; the output corrects that in the silence after it.
+    # busy server can make a ms or two off; the output takes that back in the silences after it,
+    # a little at a time so that the beats stay evenly spaced. A beat may be off by what is left
+    # of it, and the beats that are placed as closely as any sound place the line.
+    silence_ms = [0.0]
+    for gap_ms, beep in zip((b - a for a, b in zip(beat_ms, beat_ms[1:])), beeps):
+        silence_ms.append(silence_ms[-1] + max(0.0, gap_ms - beep.length * 1e3))
+    bounds = [max(PLACEMENT_MS, FIRST_SOUND_MS - SETTLING_MS_PER_SILENT_MS * s)
+              for s in silence_ms]
     place = fit_placement(siren_pairs(siren, values, range(28))
                           + [(due, beep.start * 1e3 - BEEP_HALF_RAMP_MS)
-                             for beep, due, late in list(zip(beeps, beat_ms, lateness))[1:]
-                             if late == 0.0])
+                             for beep, due, late, bound in zip(beeps, beat_ms, lateness, bounds)
+                             if late == 0.0 and bound == PLACEMENT_MS])
     check_tones(siren, values, place, range(28))
     for i, (beep, due, late) in enumerate(zip(beeps, beat_ms, lateness)):
         off_tick = beep.start * 1e3 - BEEP_HALF_RAMP_MS - place(due)
         pickup = values["beat_pickup_ms"][i]
-        if late == 0.0 and abs(off_tick) > (FIRST_SOUND_MS if i == 0 else PLACEMENT_MS):
-            fail("beat %d sounds %.2f ms off its tick" % (i, off_tick))
-        if late > 0.0 and not -PLACEMENT_MS <= off_tick <= late + 5.0 + PLACEMENT_MS:
+        if late == 0.0 and abs(off_tick) > bounds[i]:
+            fail("beat %d sounds %.2f ms off its tick, more than %.2f ms" % (i, off_tick, bounds[i]))
+        if late > 0.0 and not -bounds[i] <= off_tick <= late + 5.0 + bounds[i]:
             fail("beat %d, picked up %.2f ms after its tick, sounds %.2f ms off it"
                  % (i, pickup, off_tick))
     # The timer's own rules: the first beat a second after the start, then 200 ms apart (plus
