@@ -21,6 +21,7 @@ constexpr QSize kCompactClient { 246, 32 };
 /// Where the strip's controls sit, and where they go back to, on the Stopwatch page.
 struct StripPlaces
 {
+    QSize client;
     QPoint time;
     QRect small;
     QRect lap;
@@ -28,10 +29,33 @@ struct StripPlaces
     QSize pageControl;
 };
 
-constexpr StripPlaces kFullPlaces { { 120, 10 }, { 248, 10, 41, 35 }, { 200, 88, 89, 35 },
-    { 200, 127, 89, 35 }, kFullClient };
-constexpr StripPlaces kCompactPlaces { { 1, 1 }, { 71, 1, 28, 21 }, { 104, 1, 65, 21 },
-    { 174, 1, 65, 21 }, { 248, 33 } };
+constexpr StripPlaces kFullPlaces { kFullClient, { 120, 10 }, { 248, 10, 41, 35 },
+    { 200, 88, 89, 35 }, { 200, 127, 89, 35 }, kFullClient };
+constexpr StripPlaces kCompactPlaces { kCompactClient, { 1, 1 }, { 71, 1, 28, 21 },
+    { 104, 1, 65, 21 }, { 174, 1, 65, 21 }, { 248, 33 } };
+
+/// Lays the window out as the strip or as the full window, the Stopwatch page in front either
+/// way. The window's flags, visibility and position are left to the caller.
+void layOut(TForm1& form, bool compact)
+{
+    const StripPlaces& places = compact ? kCompactPlaces : kFullPlaces;
+    for (QWidget* control :
+        std::initializer_list<QWidget*> { form.LabelCurrentTime, form.SWLog, form.SWReset })
+        control->setVisible(!compact);
+    form.setFixedSize(places.client);
+    // With no tab shown the page control has no tab row and shows the Stopwatch page alone.
+    for (QWidget* sheet :
+        { form.TabSheet1, form.TabSheet2, form.TabSheet4, form.TabSheet5, form.TabSheet6 })
+        form.PageControl1->setTabVisible(form.PageControl1->indexOf(sheet), !compact);
+    form.PageControl1->setCurrentWidget(form.TabSheet4);
+    form.CurrentTime->move(places.time);
+    form.CurrentFreeze->move(places.time);
+    form.SWSmall->setGeometry(places.small);
+    form.SWLap->setGeometry(places.lap);
+    form.SWStart->setGeometry(places.start);
+    form.PageControl1->resize(places.pageControl);
+    form.SWSmall->setText(compact ? Captions::Big : Captions::Small);
+}
 
 } // namespace
 
@@ -53,20 +77,7 @@ void TForm1::SWSmallClick()
         throw;
     }
     ReadWindowPosition(Key::SmallTop, Key::SmallLeft);
-    for (QWidget* control : std::initializer_list<QWidget*> { LabelCurrentTime, SWLog, SWReset })
-        control->hide();
-    setFixedSize(kCompactClient);
-    // With no tab shown the page control has no tab row and shows the Stopwatch page alone.
-    for (QWidget* sheet : { TabSheet1, TabSheet2, TabSheet4, TabSheet5, TabSheet6 })
-        PageControl1->setTabVisible(PageControl1->indexOf(sheet), false);
-    PageControl1->setCurrentWidget(TabSheet4);
-    CurrentTime->move(kCompactPlaces.time);
-    CurrentFreeze->move(kCompactPlaces.time);
-    SWSmall->setGeometry(kCompactPlaces.small);
-    SWLap->setGeometry(kCompactPlaces.lap);
-    SWStart->setGeometry(kCompactPlaces.start);
-    PageControl1->resize(kCompactPlaces.pageControl);
-    SWSmall->setText(Captions::Big);
+    layOut(*this, true);
     show();
 }
 
@@ -75,19 +86,7 @@ void TForm1::RestoreNormalSize()
     namespace Key = SettingsKeys;
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     hide();
-    for (QWidget* control : std::initializer_list<QWidget*> { LabelCurrentTime, SWLog, SWReset })
-        control->show();
-    setFixedSize(kFullClient);
-    for (QWidget* sheet : { TabSheet1, TabSheet2, TabSheet4, TabSheet5, TabSheet6 })
-        PageControl1->setTabVisible(PageControl1->indexOf(sheet), true);
-    PageControl1->setCurrentWidget(TabSheet4);
-    CurrentTime->move(kFullPlaces.time);
-    CurrentFreeze->move(kFullPlaces.time);
-    SWSmall->setGeometry(kFullPlaces.small);
-    SWLap->setGeometry(kFullPlaces.lap);
-    SWStart->setGeometry(kFullPlaces.start);
-    PageControl1->resize(kFullPlaces.pageControl);
-    SWSmall->setText(Captions::Small);
+    layOut(*this, false);
     try {
         WriteWindowPosition(Key::SmallTop, Key::SmallLeft);
     } catch (...) {
