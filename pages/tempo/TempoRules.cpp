@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <vector>
 
 static_assert(std::numeric_limits<long double>::digits >= 64,
     "the tap tempo needs at least the precision of an 80-bit extended number");
@@ -31,10 +30,6 @@ std::string exactDigits(long double magnitude)
     const int length = std::snprintf(buffer, sizeof buffer, "%.100Lf", magnitude);
     return std::string(buffer, static_cast<std::size_t>(std::clamp(length, 0, 5119)));
 }
-
-} // namespace
-
-namespace {
 
 /// A finite tempo to the nearest hundredth, an exact half away from zero, without filling.
 std::string roundedText(long double tempo)
