@@ -53,8 +53,8 @@ TUrlLabel::TUrlLabel(QWidget* owner) : QLabel(owner), m_activeColor(kPurple)
     setFont(underlined);
 
     m_popupMenu = new QMenu(this);
-    m_copyItem = m_popupMenu->addAction(QStringLiteral("Copy"));
-    connect(m_copyItem, &QAction::triggered, this, Guarded(this, &TUrlLabel::CopyClick));
+    QAction* copy = m_popupMenu->addAction(QStringLiteral("Copy"));
+    connect(copy, &QAction::triggered, this, Guarded(this, &TUrlLabel::CopyClick));
 }
 
 TUrlLabel::~TUrlLabel() = default;

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QLabel>
 
-class QAction;
 class QCursor;
 class QMenu;
 
@@ -57,7 +56,6 @@ private:
     QColor m_savedColor = Qt::black;
     QColor m_activeColor;
     QMenu* m_popupMenu = nullptr;
-    QAction* m_copyItem = nullptr;
     /// The left button went down on the label (not the second press of a double-click).
     bool m_clickPending = false;
 };
