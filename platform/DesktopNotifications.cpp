@@ -20,6 +20,13 @@ QDBusMessage call(const QString& method)
     return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
 }
 
+QDBusMessage closeCall(uint id)
+{
+    QDBusMessage message = call(QStringLiteral("CloseNotification"));
+    message << id;
+    return message;
+}
+
 } // namespace
 
 DesktopNotifications::DesktopNotifications(
@@ -40,11 +47,8 @@ DesktopNotifications::DesktopNotifications(
 DesktopNotifications::~DesktopNotifications()
 {
     for (const Shown& slot : m_shown) {
-        if (slot.id == 0)
-            continue;
-        QDBusMessage message = call(QStringLiteral("CloseNotification"));
-        message << slot.id;
-        m_bus.call(message, QDBus::Block, 1000);
+        if (slot.id != 0)
+            m_bus.call(closeCall(slot.id), QDBus::Block, 1000);
     }
 }
 
@@ -122,9 +126,7 @@ void DesktopNotifications::withdraw(Alert alert)
 
 void DesktopNotifications::close(uint id)
 {
-    QDBusMessage message = call(QStringLiteral("CloseNotification"));
-    message << id;
-    m_bus.asyncCall(message);
+    m_bus.asyncCall(closeCall(id));
 }
 
 void DesktopNotifications::onActionInvoked(uint id, const QString& key)

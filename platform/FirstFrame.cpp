@@ -1,7 +1,6 @@
 #include "platform/FirstFrame.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -10,12 +9,13 @@
 namespace {
 
 /// Watches the window's native window for its first expose. The widget draws itself as it
-/// handles that event, after this filter has seen it, so the work is queued behind it.
+/// handles that event, after this filter has seen it, so the work is queued behind it. A child
+/// of the window: destroyed with it, and its timers with it, so the work never outlives it.
 class FirstExposeWatcher final : public QObject
 {
 public:
     FirstExposeWatcher(QWidget* window, std::function<void()> work, int fallbackMs)
-        : QObject(window), m_window(window), m_work(std::move(work))
+        : QObject(window), m_work(std::move(work))
     {
         QWindow* native = window->windowHandle();
         if (native && native->isExposed()) // some platforms expose as the window shows
@@ -42,11 +42,9 @@ private:
             return;
         const std::function<void()> work = std::exchange(m_work, {});
         deleteLater();
-        if (m_window)
-            work();
+        work();
     }
 
-    QPointer<QWidget> m_window;
     std::function<void()> m_work;
 };
 

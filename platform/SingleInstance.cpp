@@ -133,7 +133,6 @@ SingleInstance::SingleInstance(
         m_listenFd = -1;
         return;
     }
-    m_listening = true;
     auto* notifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &SingleInstance::answer);
 }
@@ -142,10 +141,10 @@ SingleInstance::~SingleInstance()
 {
     for (const auto& [fd, line] : m_clients)
         ::close(fd);
-    if (m_listenFd >= 0)
+    if (m_listenFd >= 0) {
         ::close(m_listenFd);
-    if (m_listening)
         ::unlink(QFile::encodeName(m_socketPath).constData());
+    }
     if (m_lockFd >= 0)
         ::close(m_lockFd);
 }

@@ -47,7 +47,6 @@ private:
     QString m_socketPath;
     int m_lockFd = -1;
     bool m_first = true;
-    int m_listenFd = -1;
-    bool m_listening = false;
+    int m_listenFd = -1; // listening; -1 when a later start cannot reach this one
     std::map<int, QByteArray> m_clients; // the connections not yet answered, by socket
 };

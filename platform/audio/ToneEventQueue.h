@@ -11,7 +11,7 @@
 /// without locks and without allocation after construction (a ring of slots, each with a
 /// sequence number that says whose turn it is). A poster never waits for the audio thread and
 /// the audio thread never waits for a poster: a slot that a poster has claimed but not yet
-/// filled simply ends what pop() returns for now. push() on any thread, pop() and empty() on
+/// filled simply ends what pop() returns for now. push() on any thread, pop() and ready() on
 /// one consumer thread.
 class ToneEventQueue
 {

@@ -1,7 +1,7 @@
 #include "app/vezizovazi.h"
-#include "platform/MessageBox.h"
+#include "common/DateTimeText.h"
 #include "platform/SpinEdit.h"
-#include "tests/support/FakeEnvironment.h"
+#include "tests/support/FormFixture.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -33,9 +33,10 @@ private:
     void createForm();
     void createFormPagesAfterShow();
 
-    std::unique_ptr<FakeEnvironment> m_fake;
+    /// The working directory (where the window keeps its alarm files), the fakes and the
+    /// message boxes; the window itself is made here, also with its pages after the show.
+    FormFixture m_fixture;
     std::unique_ptr<TForm1> m_form;
-    QStringList m_shown;
 };
 
 namespace {
@@ -51,44 +52,41 @@ const QByteArray kFirstClose
 
 void TestSettings::init()
 {
-    m_fake = std::make_unique<FakeEnvironment>();
-    QVERIFY(m_fake->settingsDir.isValid());
-    m_shown.clear();
-    MessageBoxes::setResponder([this](const QString&, const QString& text) { m_shown << text; });
+    m_fixture.setUp(EncodeDateTime(QDate(2026, 12, 21), QTime(12, 0)));
+    QVERIFY(m_fixture.fake().settingsDir.isValid());
 }
 
 void TestSettings::cleanup()
 {
     m_form.reset();
-    m_fake.reset();
-    MessageBoxes::setResponder({});
+    m_fixture.tearDown();
 }
 
 void TestSettings::putSettings(const QByteArray& contents)
 {
     if (contents == kNoFile)
         return;
-    QFile file(m_fake->settingsFile);
+    QFile file(m_fixture.fake().settingsFile);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(contents), contents.size());
 }
 
 QByteArray TestSettings::settingsText() const
 {
-    QFile file(m_fake->settingsFile);
+    QFile file(m_fixture.fake().settingsFile);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : kNoFile;
 }
 
 void TestSettings::createForm()
 {
-    m_form = std::make_unique<TForm1>(m_fake->environment());
+    m_form = std::make_unique<TForm1>(m_fixture.fake().environment());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
 void TestSettings::createFormPagesAfterShow()
 {
-    FormEnvironment environment = m_fake->environment();
+    FormEnvironment environment = m_fixture.fake().environment();
     environment.hiddenPagesAfterShow = true;
     m_form = std::make_unique<TForm1>(environment);
     // Only the position is read before the window shows; the pages come after.
@@ -154,7 +152,7 @@ void TestSettings::readAtCreation()
     QCOMPARE(form.ButtonTimerStart->isEnabled(), fields.mid(0, 3) != QList<int>({ 0, 0, 0 }));
     // Reading writes nothing.
     QCOMPARE(settingsText(), file);
-    QVERIFY(m_shown.isEmpty());
+    QVERIFY(m_fixture.boxTexts().isEmpty());
 }
 
 void TestSettings::writtenAtClose_data()
@@ -187,13 +185,13 @@ void TestSettings::writtenAtClose()
     QVERIFY(m_form->close());
     QVERIFY(!m_form->isVisible());
     QCOMPARE(settingsText(), after);
-    QVERIFY(m_shown.isEmpty());
+    QVERIFY(m_fixture.boxTexts().isEmpty());
     QVERIFY(!m_form->Settings);
     // Shown and closed again, it neither saves nor fails.
     m_form->show();
     QVERIFY(m_form->close());
     QCOMPARE(settingsText(), after);
-    QVERIFY(m_shown.isEmpty());
+    QVERIFY(m_fixture.boxTexts().isEmpty());
 }
 
 void TestSettings::pagesBuiltAfterShowReadAndWriteAlike()
@@ -219,7 +217,7 @@ void TestSettings::pagesBuiltAfterShowReadAndWriteAlike()
         QByteArray("[POSITION]\nleft=300\nTop=200\n[timer]\nSECONDS=9\nrunonce=0\nrePeat=1\n"
                    "Hours=0\nMinutes=0\nRunXTimes=0\nTimes=1\nShowAlarm=1\n"
                    "[Tempo]\nMultiplier=1\nTempo=60\n"));
-    QVERIFY(m_shown.isEmpty());
+    QVERIFY(m_fixture.boxTexts().isEmpty());
 }
 
 void TestSettings::closedBeforeThePagesSavesNothing()
@@ -233,23 +231,24 @@ void TestSettings::closedBeforeThePagesSavesNothing()
     m_form->FinishCreation();
     QVERIFY(!m_form->SpinEdit4);
     QVERIFY(!m_form->Created());
-    QVERIFY(m_shown.isEmpty());
+    QVERIFY(m_fixture.boxTexts().isEmpty());
 }
 
 void TestSettings::refusedWriteKeepsTheWindowOpen()
 {
     createForm();
     m_form->move(300, 200);
-    QVERIFY(QDir().mkdir(m_fake->settingsFile));
+    QVERIFY(QDir().mkdir(m_fixture.fake().settingsFile));
     QVERIFY(!m_form->close());
-    QCOMPARE(m_shown, QStringList { QStringLiteral("Unable to write to ") + m_fake->settingsFile });
+    QCOMPARE(m_fixture.boxTexts(),
+        QStringList { QStringLiteral("Unable to write to ") + m_fixture.fake().settingsFile });
     QVERIFY(m_form->isVisible());
     QVERIFY(m_form->Settings);
 
     // Closing again saves everything from the first key.
-    QVERIFY(QDir().rmdir(m_fake->settingsFile));
+    QVERIFY(QDir().rmdir(m_fixture.fake().settingsFile));
     QVERIFY(m_form->close());
-    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(m_fixture.boxTexts().size(), 1);
     QCOMPARE(settingsText(), kFirstClose);
 }
 

@@ -80,8 +80,8 @@ def recorded_run(player, wav, *args):
 
 
 def check_siren_on_ports(values):
-    """The siren's own timing, as the Part's "about" allows: 28 tones, none shorter than its
-    35 ms by the millisecond tick, about one second in all."""
+    """The siren's own timing: 28 tones, none shorter than its 35 ms by the millisecond tick,
+    about one second in all."""
     on, off = values["port_on_ms"], values["port_off_ms"]
     if len(on) != 28 or len(off) != 28:
         fail("%d tones on the ports, expected 28" % len(on))
