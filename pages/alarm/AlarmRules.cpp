@@ -57,9 +57,9 @@ void acknowledge(AlarmView& view, AlarmStore& store, const TickSource& clock, bo
     view.setSnoozeEnabled(false);
     if (store.Kind(i) == AlarmStore::EveryDayKind) {
         // Whole days on, to the first moment strictly in the future; at least one day.
-        TDateTime due = 0;
+        TDateTime due = store.TimeValue(i);
         do {
-            store.ReplaceTime(i, store.TimeValue(i) + 1);
+            store.ReplaceTime(i, due + 1);
             due = store.TimeValue(i);
         } while (clock.now() >= due);
     } else {
@@ -103,7 +103,7 @@ void AlarmListClicked(AlarmView& view, AlarmStore& store)
     const long long minutes = std::llround(timeOfDay * 1440);
     view.setTimeSilently(static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
     ShowAlarmSetTime(view);
-    view.setAlarmDate(std::trunc(store.TimeValue(i)));
+    view.setAlarmDate(std::trunc(time));
     view.setEveryDay(store.Kind(i) == AlarmStore::EveryDayKind);
 }
 
