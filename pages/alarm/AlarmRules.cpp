@@ -50,7 +50,7 @@ void acknowledge(AlarmView& view, AlarmStore& store, const TickSource& clock, bo
     if (snooze) {
         // Appended at the end, so index i still designates the alarm that rang.
         store.Append(store.Message(i) + kSnoozeSuffix,
-            static_cast<TDateTime>(static_cast<long double>(clock.now()) + 1.0L / 288),
+            static_cast<TDateTime>(static_cast<long double>(clock.now()) + kSnoozeInterval),
             AlarmStore::OneDateKind);
     }
     view.setComposing(true);

@@ -101,7 +101,8 @@ void AlarmSetClicked(AlarmView& view, AlarmStore& store, const TickSource& clock
 /// past it, unless one rings already or none is pending.
 void AlarmCheck(AlarmView& view, AlarmStore& store, const TickSource& clock);
 
-/// The snooze interval: five minutes.
-inline constexpr TDateTime kSnoozeInterval = 1.0 / 288;
+/// The snooze interval: five minutes, added to the clock in long double before the sum is
+/// rounded to a date-time value.
+inline constexpr long double kSnoozeInterval = 1.0L / 288;
 /// Appended to the message of a snooze alarm.
 inline const QString kSnoozeSuffix = QStringLiteral(" : Snooze");
