@@ -7,13 +7,6 @@
 
 namespace {
 
-const QString kPlaceholder = QStringLiteral("<Click here and type the alarm message>");
-
-void resetMessage(AlarmView& view)
-{
-    view.setMessage(true, kPlaceholder);
-}
-
 /// The end of every click of the alarm button, in either branch.
 void closingSteps(AlarmView& view, AlarmStore& store)
 {
@@ -41,7 +34,7 @@ void setAlarm(AlarmView& view, AlarmStore& store, const TickSource& clock)
             everyDay ? AlarmStore::EveryDayKind : AlarmStore::OneDateKind);
         store.FindNextAlarm();
     }
-    resetMessage(view);
+    ResetAlarmMessage(view);
 }
 
 void acknowledge(AlarmView& view, AlarmStore& store, const TickSource& clock, bool snooze)
@@ -68,6 +61,11 @@ void acknowledge(AlarmView& view, AlarmStore& store, const TickSource& clock, bo
 }
 
 } // namespace
+
+void ResetAlarmMessage(AlarmView& view)
+{
+    view.setMessage(true, QStringLiteral("<Click here and type the alarm message>"));
+}
 
 ClockPanels AlarmClockPanels(int hour, int minute)
 {
@@ -113,7 +111,7 @@ void AlarmDeleteClicked(AlarmView& view, AlarmStore& store)
     if (i < 0)
         return;
     store.Delete(i);
-    resetMessage(view);
+    ResetAlarmMessage(view);
     store.FindNextAlarm();
 }
 

@@ -84,6 +84,10 @@ void ShowAlarmSetTime(AlarmView& view);
 /// Entering the date field selects the one-date kind.
 void AlarmDateEntered(AlarmView& view);
 
+/// Puts the message field in its placeholder state, as it starts and as it is after a set or a
+/// delete.
+void ResetAlarmMessage(AlarmView& view);
+
 /// Entering the message field empties it if it shows the placeholder.
 void AlarmMessageEntered(AlarmView& view);
 
