@@ -1,6 +1,6 @@
-#include "common/AppError.h"
 #include "pages/alarm/AlarmFiles.h"
 #include "pages/alarm/AlarmStore.h"
+#include "tests/alarm/AlarmTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +10,6 @@
 #include <QTest>
 #include <array>
 #include <csignal>
-#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -26,27 +25,11 @@ QStringList lines(std::initializer_list<const char*> items)
     return list;
 }
 
-QByteArray contents(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 void put(const QString& name, const QByteArray& bytes)
 {
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const AppError& error) {
-        return error.message();
-    }
-    return QString();
 }
 
 /// A store of n alarms whose texts all name their generation, so that a file of one save is
