@@ -4,7 +4,6 @@
 #include "pages/alarm/AlarmFiles.h"
 #include "pages/alarm/AlarmStore.h"
 
-#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <array>
@@ -62,7 +61,7 @@ void FuzzTargets::AlarmFilesInput(const std::uint8_t* data, std::size_t size)
 
     std::array<QStringList, 3> expected;
     for (std::size_t i = 0; i < kNames.size(); ++i) {
-        const QString path = QDir(directory).filePath(kNames[i]);
+        const QString path = AlarmFiles::PathIn(directory, kNames[i]);
         if (present & (1u << i)) {
             PutFile(path, bytes[i].data(), static_cast<qsizetype>(bytes[i].size()));
             expected[i] = AlarmFiles::DecodeLines(

@@ -113,7 +113,7 @@ int main(int argc, char** argv)
             if (step == AlarmFiles::SaveStep::Renamed && index == 2)
                 lastRenamed = Clock::now();
         });
-        saves.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        saves.push_back(msSince(begin));
         renameWindows.push_back(
             std::chrono::duration<double, std::micro>(lastRenamed - firstRename).count());
     }

@@ -303,7 +303,7 @@ void TForm1::CreateAlarmPage()
         button->setAutoDefault(false);
 
     AlarmPageView view(*this);
-    view.setMessage(true, QStringLiteral("<Click here and type the alarm message>"));
+    ResetAlarmMessage(view);
 
     for (QSlider* bar : { TrackBarHours, TrackBarMinutes })
         connect(bar, &QSlider::valueChanged, this, Guarded(this, &TForm1::TrackBarHoursChange));

@@ -7,13 +7,6 @@
 
 namespace {
 
-const QString kPlaceholder = QStringLiteral("<Click here and type the alarm message>");
-
-void resetMessage(AlarmView& view)
-{
-    view.setMessage(true, kPlaceholder);
-}
-
 /// The end of every click of the alarm button, in either branch.
 void closingSteps(AlarmView& view, AlarmStore& store)
 {
@@ -41,7 +34,7 @@ void setAlarm(AlarmView& view, AlarmStore& store, const TickSource& clock)
             everyDay ? AlarmStore::EveryDayKind : AlarmStore::OneDateKind);
         store.FindNextAlarm();
     }
-    resetMessage(view);
+    ResetAlarmMessage(view);
 }
 
 void acknowledge(AlarmView& view, AlarmStore& store, const TickSource& clock, bool snooze)
@@ -50,16 +43,16 @@ void acknowledge(AlarmView& view, AlarmStore& store, const TickSource& clock, bo
     if (snooze) {
         // Appended at the end, so index i still designates the alarm that rang.
         store.Append(store.Message(i) + kSnoozeSuffix,
-            static_cast<TDateTime>(static_cast<long double>(clock.now()) + 1.0L / 288),
+            static_cast<TDateTime>(static_cast<long double>(clock.now()) + kSnoozeInterval),
             AlarmStore::OneDateKind);
     }
     view.setComposing(true);
     view.setSnoozeEnabled(false);
     if (store.Kind(i) == AlarmStore::EveryDayKind) {
         // Whole days on, to the first moment strictly in the future; at least one day.
-        TDateTime due = 0;
+        TDateTime due = store.TimeValue(i);
         do {
-            store.ReplaceTime(i, store.TimeValue(i) + 1);
+            store.ReplaceTime(i, due + 1);
             due = store.TimeValue(i);
         } while (clock.now() >= due);
     } else {
@@ -68,6 +61,11 @@ void acknowledge(AlarmView& view, AlarmStore& store, const TickSource& clock, bo
 }
 
 } // namespace
+
+void ResetAlarmMessage(AlarmView& view)
+{
+    view.setMessage(true, QStringLiteral("<Click here and type the alarm message>"));
+}
 
 ClockPanels AlarmClockPanels(int hour, int minute)
 {
@@ -103,7 +101,7 @@ void AlarmListClicked(AlarmView& view, AlarmStore& store)
     const long long minutes = std::llround(timeOfDay * 1440);
     view.setTimeSilently(static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
     ShowAlarmSetTime(view);
-    view.setAlarmDate(std::trunc(store.TimeValue(i)));
+    view.setAlarmDate(std::trunc(time));
     view.setEveryDay(store.Kind(i) == AlarmStore::EveryDayKind);
 }
 
@@ -113,7 +111,7 @@ void AlarmDeleteClicked(AlarmView& view, AlarmStore& store)
     if (i < 0)
         return;
     store.Delete(i);
-    resetMessage(view);
+    ResetAlarmMessage(view);
     store.FindNextAlarm();
 }
 

@@ -84,6 +84,10 @@ void ShowAlarmSetTime(AlarmView& view);
 /// Entering the date field selects the one-date kind.
 void AlarmDateEntered(AlarmView& view);
 
+/// Puts the message field in its placeholder state, as it starts and as it is after a set or a
+/// delete.
+void ResetAlarmMessage(AlarmView& view);
+
 /// Entering the message field empties it if it shows the placeholder.
 void AlarmMessageEntered(AlarmView& view);
 
@@ -101,7 +105,8 @@ void AlarmSetClicked(AlarmView& view, AlarmStore& store, const TickSource& clock
 /// past it, unless one rings already or none is pending.
 void AlarmCheck(AlarmView& view, AlarmStore& store, const TickSource& clock);
 
-/// The snooze interval: five minutes.
-inline constexpr TDateTime kSnoozeInterval = 1.0 / 288;
+/// The snooze interval: five minutes, added to the clock in long double before the sum is
+/// rounded to a date-time value.
+inline constexpr long double kSnoozeInterval = 1.0L / 288;
 /// Appended to the message of a snooze alarm.
 inline const QString kSnoozeSuffix = QStringLiteral(" : Snooze");

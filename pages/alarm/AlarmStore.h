@@ -49,7 +49,8 @@ public:
     /// raises "List index out of bounds" at that step; a missing message is not deleted.
     void Delete(int i);
 
-    /// Empties the three lists, as the store is when the main window is created.
+    /// Empties AlarmTimes and AlarmKinds, as they are when the main window is created; the
+    /// messages are the alarm list box's own and are left as they are.
     void CreateLists();
 
     /// Loads each of the three files that exists (an empty directory: the current one). A file

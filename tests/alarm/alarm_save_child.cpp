@@ -23,9 +23,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 4000; ++i)
         store.Append(QStringLiteral("New alarm %1 ").arg(i) + QString(80, QChar(0x00E9)),
             46377 + i / 1440.0, i % 2 ? AlarmStore::EveryDayKind : AlarmStore::OneDateKind);
-    const QStringList* lists[] = { nullptr, &store.AlarmTimes, &store.AlarmKinds };
     const QStringList messages = store.AlarmMessages.stringList();
-    lists[0] = &messages;
+    const QStringList* lists[] = { &messages, &store.AlarmTimes, &store.AlarmKinds };
     const qint64 fileSize = AlarmFiles::EncodeLines(*lists[file]).size();
 
     store.SaveAlarmFiles({}, [&](AlarmFiles::SaveStep step, int index, qint64 written) {

@@ -1,6 +1,6 @@
-#include "common/AppError.h"
 #include "pages/alarm/AlarmFiles.h"
 #include "pages/alarm/AlarmStore.h"
+#include "tests/alarm/AlarmTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <csignal>
-#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -25,27 +25,11 @@ QStringList lines(std::initializer_list<const char*> items)
     return list;
 }
 
-QByteArray contents(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 void put(const QString& name, const QByteArray& bytes)
 {
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const AppError& error) {
-        return error.message();
-    }
-    return QString();
 }
 
 /// A store of n alarms whose texts all name their generation, so that a file of one save is
@@ -57,6 +41,17 @@ void fill(AlarmStore& store, int n, const QString& generation)
     for (int i = 0; i < n; ++i)
         store.Append(QStringLiteral("%1 alarm %2").arg(generation).arg(i), 46377 + i / 1440.0,
             AlarmStore::OneDateKind);
+}
+
+/// Saves three alarms of an "old" generation and returns the bytes of the three files.
+std::array<QByteArray, 3> saveOldAlarms(AlarmStore& store)
+{
+    fill(store, 3, QStringLiteral("old"));
+    store.SaveAlarmFiles();
+    std::array<QByteArray, 3> old;
+    for (int i = 0; i < 3; ++i)
+        old[i] = contents(kFiles[i]);
+    return old;
 }
 
 } // namespace
@@ -222,9 +217,7 @@ void TestAlarmFiles::unreadableFileLeavesTheStoreEmptyAndUnsaved()
 void TestAlarmFiles::directoryInTheWayOfASave()
 {
     AlarmStore store;
-    fill(store, 3, QStringLiteral("old"));
-    store.SaveAlarmFiles();
-    const QByteArray oldMessages = contents(AlarmFiles::MessagesFile);
+    const QByteArray oldMessages = saveOldAlarms(store)[0];
     QVERIFY(QFile::remove(AlarmFiles::TimesFile));
     QVERIFY(QDir().mkdir(AlarmFiles::TimesFile));
 
@@ -245,11 +238,7 @@ void TestAlarmFiles::directoryInTheWayOfASave()
 void TestAlarmFiles::writeFailureLeavesTheOldFiles()
 {
     AlarmStore store;
-    fill(store, 3, QStringLiteral("old"));
-    store.SaveAlarmFiles();
-    QByteArray old[3];
-    for (int i = 0; i < 3; ++i)
-        old[i] = contents(kFiles[i]);
+    const std::array<QByteArray, 3> old = saveOldAlarms(store);
 
     // Files of this process may grow to 12 KiB: the messages fit, the times do not, as on a
     // disk that fills up during the save.
@@ -285,11 +274,7 @@ void TestAlarmFiles::killedSaveLeavesTheOldFiles()
 {
     QFETCH(QStringList, killPoint);
     AlarmStore store;
-    fill(store, 3, QStringLiteral("old"));
-    store.SaveAlarmFiles();
-    QByteArray old[3];
-    for (int i = 0; i < 3; ++i)
-        old[i] = contents(kFiles[i]);
+    const std::array<QByteArray, 3> old = saveOldAlarms(store);
 
     QProcess child;
     child.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/alarm_save_child"));

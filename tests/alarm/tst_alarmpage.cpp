@@ -1,6 +1,7 @@
 #include "app/vezizovazi.h"
 #include "common/DateTimeText.h"
 #include "pages/alarm/AlarmFiles.h"
+#include "tests/alarm/AlarmTestSupport.h"
 #include "tests/support/FormFixture.h"
 
 #include <QDateEdit>
@@ -20,12 +21,6 @@ namespace {
 
 /// The fake "now": 21 December 2026, 12:00.
 const TDateTime kNoon = EncodeDateTime(QDate(2026, 12, 21), QTime(12, 0));
-
-QByteArray contents(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void put(const QString& name, const QString& text)
 {

@@ -1,7 +1,7 @@
-#include "common/AppError.h"
 #include "common/DateTimeText.h"
 #include "pages/alarm/AlarmRules.h"
 #include "pages/alarm/AlarmStore.h"
+#include "tests/alarm/AlarmTestSupport.h"
 #include "tests/support/FakeTickSource.h"
 
 #include <QTest>
@@ -111,16 +111,6 @@ struct Alarms
     }
     QStringList messages() const { return store.AlarmMessages.stringList(); }
 };
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const AppError& error) {
-        return error.message();
-    }
-    return QString();
-}
 
 } // namespace
 
