@@ -1,10 +1,10 @@
 #include "app/vezizovazi.h"
 #include "common/ProfileFile.h"
 #include "components/ThdTimer.h"
-#include "platform/MessageBox.h"
 #include "platform/MouseDownButton.h"
 #include "platform/SpinEdit.h"
 #include "tests/support/FakeEnvironment.h"
+#include "tests/support/FormFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -41,9 +40,8 @@ private:
     /// The window and the strip's controls as "name left,top widthxheight", and what is hidden.
     QStringList layout() const;
 
-    std::unique_ptr<FakeEnvironment> m_fake;
-    std::unique_ptr<TForm1> m_form;
-    QStringList m_shown;
+    FormFixture m_fixture;
+    TForm1* m_form = nullptr;
 };
 
 namespace {
@@ -76,37 +74,32 @@ QString place(const char* name, const QWidget* control)
 
 void TestCompactMode::init()
 {
-    m_fake = std::make_unique<FakeEnvironment>();
-    m_shown.clear();
-    MessageBoxes::setResponder([this](const QString&, const QString& text) { m_shown << text; });
+    m_fixture.setUp(FakeTickSource().now());
     createForm();
 }
 
 void TestCompactMode::cleanup()
 {
-    m_form.reset();
-    m_fake.reset();
-    MessageBoxes::setResponder({});
+    m_form = nullptr;
+    m_fixture.tearDown();
 }
 
 void TestCompactMode::createForm()
 {
-    m_form = std::make_unique<TForm1>(m_fake->environment());
+    m_form = &m_fixture.start();
     m_form->PageControl1->setCurrentWidget(m_form->TabSheet4);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
 void TestCompactMode::clickSmall()
 {
     QTest::mouseClick(m_form->SWSmall, Qt::LeftButton);
     QVERIFY(m_form->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
 
 QByteArray TestCompactMode::settingsText() const
 {
-    QFile file(m_fake->settingsFile);
+    QFile file(m_fixture.fake().settingsFile);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -168,7 +161,7 @@ void TestCompactMode::inAndOutWithThePositionsStored()
     QCOMPARE(form.windowTitle(), QStringLiteral("Stopwatch: 00:00:00:00"));
     QCOMPARE(
         settingsText(), QByteArray("[Position]\nTop=210\nLeft=310\nSmallTop=60\nSmallLeft=50\n"));
-    QVERIFY(m_shown.isEmpty());
+    QVERIFY(m_fixture.boxTexts().isEmpty());
 }
 
 void TestCompactMode::stopwatchRunsOnInTheStrip()
@@ -183,12 +176,12 @@ void TestCompactMode::stopwatchRunsOnInTheStrip()
     QVERIFY(!form.CurrentFreeze->isVisible());
 
     // Lap and Stop act in the strip as on the full page.
-    m_fake->ticks.advance(1500);
+    m_fixture.fake().ticks.advance(1500);
     QTest::mousePress(form.SWLap, Qt::LeftButton);
     QTest::mouseRelease(form.SWLap, Qt::LeftButton);
     QCOMPARE(form.LapNumber->text(), QStringLiteral("1"));
     QCOMPARE(form.LapFreeze->text(), QStringLiteral("00:00:01:50"));
-    m_fake->ticks.advance(250);
+    m_fixture.fake().ticks.advance(250);
     QTest::mousePress(form.SWStart, Qt::RightButton);
     QTest::mouseRelease(form.SWStart, Qt::RightButton);
     QVERIFY(!form.SWTimer->isActive());
@@ -202,7 +195,7 @@ void TestCompactMode::stopwatchRunsOnInTheStrip()
     clickSmall();
     QVERIFY(form.SWTimer->isActive());
     QCOMPARE(form.SWStart->text(), QStringLiteral("Stop"));
-    m_fake->ticks.advance(1000);
+    m_fixture.fake().ticks.advance(1000);
     form.SWTimerTimer();
     QCOMPARE(form.CurrentTime->text(), QStringLiteral("00:00:02:75"));
 }
@@ -213,7 +206,7 @@ void TestCompactMode::closingInCompactMode()
     clickSmall();
     m_form->move(50, 60);
     QVERIFY(m_form->close());
-    const ProfileFile stored(m_fake->settingsFile);
+    const ProfileFile stored(m_fixture.fake().settingsFile);
     QCOMPARE(stored.readInteger(u"Position", u"SmallTop", -1), 60);
     QCOMPARE(stored.readInteger(u"Position", u"SmallLeft", -1), 50);
     QCOMPARE(stored.readInteger(u"Position", u"Top", -1), 200);
@@ -235,7 +228,7 @@ void TestCompactMode::countdownEndBringsTheFullWindowBack()
     QVERIFY(form.TimerTimer->Enabled());
     clickSmall();
     form.move(50, 60);
-    m_fake->timerClock.advance(1000ms);
+    m_fixture.fake().timerClock.advance(1000ms);
     QTRY_COMPARE_WITH_TIMEOUT(form.ButtonTimerStart->text(), QStringLiteral("OK"), 5000);
     QVERIFY(form.isVisible());
     QCOMPARE(form.SWSmall->text(), QStringLiteral("Small"));
@@ -244,7 +237,7 @@ void TestCompactMode::countdownEndBringsTheFullWindowBack()
     QCOMPARE(form.pos(), QPoint(300, 200));
     // The countdown's own page comes in front after the Stopwatch page.
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
-    const ProfileFile stored(m_fake->settingsFile);
+    const ProfileFile stored(m_fixture.fake().settingsFile);
     QCOMPARE(stored.readInteger(u"Position", u"SmallTop", -1), 60);
     QCOMPARE(stored.readInteger(u"Position", u"SmallLeft", -1), 50);
 }
@@ -264,11 +257,12 @@ void TestCompactMode::refusedWriteLeavesAWindowShown()
     if (!entering) {
         clickSmall();
         form.move(50, 60);
-        QVERIFY(QFile::remove(m_fake->settingsFile));
+        QVERIFY(QFile::remove(m_fixture.fake().settingsFile));
     }
-    QVERIFY(QDir().mkdir(m_fake->settingsFile));
+    QVERIFY(QDir().mkdir(m_fixture.fake().settingsFile));
     QTest::mouseClick(form.SWSmall, Qt::LeftButton);
-    QCOMPARE(m_shown, QStringList { QStringLiteral("Unable to write to ") + m_fake->settingsFile });
+    QCOMPARE(m_fixture.boxTexts(),
+        QStringList { QStringLiteral("Unable to write to ") + m_fixture.fake().settingsFile });
     // Never hidden for good: the full window shows, where it was (entering) or where the strip
     // was (leaving), as an ordinary window.
     QVERIFY(form.isVisible());
