@@ -2,10 +2,11 @@
 
 #include <QFont>
 #include <QPalette>
+#include <QPushButton>
 #include <QRect>
+#include <QString>
 
 class QLabel;
-class QString;
 class QWidget;
 
 /// Placing controls at the geometry the fixed pages were drawn with. GUI thread only.
@@ -26,3 +27,17 @@ void SetFieldColour(QWidget* edit, QPalette::ColorRole colour);
 /// and grows to the left.
 QLabel* MakeLabel(
     QWidget* parent, const QString& caption, QRect designed, Qt::Alignment anchor = Qt::AlignLeft);
+
+/// A button of a page at its designed place, with its tool tip if it has one. No page button is
+/// an auto-default one: Enter in a field of the page presses none of them.
+template<typename Button = QPushButton>
+Button* MakeButton(
+    QWidget* parent, const QString& caption, QRect designed, const QString& hint = QString())
+{
+    auto* button = new Button(caption, parent);
+    button->setGeometry(designed);
+    button->setAutoDefault(false);
+    if (!hint.isEmpty())
+        button->setToolTip(hint);
+    return button;
+}

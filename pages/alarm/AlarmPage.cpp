@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/ErrorBoundary.h"
+#include "platform/Layout.h"
 #include "platform/MessageBox.h"
 
 #include <QApplication>
@@ -292,15 +293,10 @@ void TForm1::CreateAlarmPage()
     lAlarm->setPalette(black);
     PanelAlarm->hide();
 
-    BAlarmDelete = new QPushButton(QStringLiteral("Delete Alarm"), page);
-    BAlarmDelete->setGeometry(0, 136, 89, 25);
-    ButtonAlarmSet = new QPushButton(kSetAlarm, page);
-    ButtonAlarmSet->setGeometry(96, 136, 97, 25);
-    ButtonSnooze = new QPushButton(QStringLiteral("Snooze"), page);
-    ButtonSnooze->setGeometry(200, 136, 89, 25);
+    BAlarmDelete = MakeButton(page, QStringLiteral("Delete Alarm"), { 0, 136, 89, 25 });
+    ButtonAlarmSet = MakeButton(page, kSetAlarm, { 96, 136, 97, 25 });
+    ButtonSnooze = MakeButton(page, QStringLiteral("Snooze"), { 200, 136, 89, 25 });
     ButtonSnooze->setEnabled(false);
-    for (QPushButton* button : { BAlarmDelete, ButtonAlarmSet, ButtonSnooze })
-        button->setAutoDefault(false);
 
     AlarmPageView view(*this);
     ResetAlarmMessage(view);

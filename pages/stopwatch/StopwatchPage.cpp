@@ -33,17 +33,6 @@ QLineEdit* makeDisplay(QWidget* page, const QString& text, int left, int top,
     return edit;
 }
 
-template<typename Button>
-Button* makeButton(
-    QWidget* page, const QString& caption, QRect geometry, const QString& hint = QString())
-{
-    auto* button = new Button(caption, page);
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    button->setToolTip(hint);
-    return button;
-}
-
 } // namespace
 
 void TForm1::CreateStopwatchPage()
@@ -80,13 +69,13 @@ void TForm1::CreateStopwatchPage()
     CurrentTime->hide();
     CurrentLap->hide();
 
-    SWLog = makeButton<QPushButton>(page, QStringLiteral("Log"), { 200, 10, 41, 35 });
-    SWSmall = makeButton<QPushButton>(page, Captions::Small, { 248, 10, 41, 35 });
-    SWReset = makeButton<QPushButton>(page, QStringLiteral("Reset"), { 200, 49, 89, 35 },
+    SWLog = MakeButton(page, QStringLiteral("Log"), { 200, 10, 41, 35 });
+    SWSmall = MakeButton(page, Captions::Small, { 248, 10, 41, 35 });
+    SWReset = MakeButton(page, QStringLiteral("Reset"), { 200, 49, 89, 35 },
         QStringLiteral("Stop the stopwatch and reset all settings"));
-    SWLap = makeButton<MouseDownButton>(
+    SWLap = MakeButton<MouseDownButton>(
         page, QStringLiteral("Lap"), { 200, 88, 89, 35 }, QStringLiteral("Count a lap"));
-    SWStart = makeButton<MouseDownButton>(
+    SWStart = MakeButton<MouseDownButton>(
         page, Captions::Start, { 200, 127, 89, 35 }, QStringLiteral("Start/stop the stopwatch"));
     SWLap->setEnabled(false);
 

@@ -86,13 +86,6 @@ QLineEdit* makeEdit(QWidget* group, QRect geometry, const QString& accessibleNam
     return edit;
 }
 
-QPushButton* place(QPushButton* button, QRect geometry)
-{
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 void TForm1::CreateTempoPage()
@@ -109,8 +102,8 @@ void TForm1::CreateTempoPage()
     CountMultiplier->setAccessibleName(QStringLiteral("Multiplier"));
     CountMultiplier->setAccessibleDescription(QStringLiteral("Counts per press of Beat"));
     Countlabel = MakeLabel(GroupBoxBeat, QStringLiteral("count."), kCountlabelPlace);
-    Button3 = new MouseDownButton(QStringLiteral("Beat"), GroupBoxBeat);
-    place(Button3, { 8, 120, 121, 25 });
+    Button3
+        = MakeButton<MouseDownButton>(GroupBoxBeat, QStringLiteral("Beat"), { 8, 120, 121, 25 });
     Label12 = MakeLabel(GroupBoxBeat, QStringLiteral("Total Count:"), { 8, 64, 58, 13 });
     Countbox = makeEdit(GroupBoxBeat, { 72, 64, 41, 21 }, QStringLiteral("Total Count"));
     Countbox->setReadOnly(true);
@@ -129,7 +122,7 @@ void TForm1::CreateTempoPage()
     SpinEditTempo->setAccessibleName(QStringLiteral("Tempo"));
     SpinEditTempo->setAccessibleDescription(QStringLiteral("beats per minute"));
     Label15 = MakeLabel(GroupBoxTG, QStringLiteral("beats per minute"), { 24, 64, 78, 13 });
-    Tempogenbutton = place(new QPushButton(Captions::Start, GroupBoxTG), { 8, 120, 121, 25 });
+    Tempogenbutton = MakeButton(GroupBoxTG, Captions::Start, { 8, 120, 121, 25 });
 
     connect(
         CountMultiplier, &SpinEdit::changed, this, Guarded(this, &TForm1::CountMultiplierChange));

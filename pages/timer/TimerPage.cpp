@@ -193,12 +193,8 @@ void TForm1::CreateTimerPage()
     Edit1->setAlignment(Qt::AlignCenter);
     Edit1->setAccessibleName(QStringLiteral("Time left"));
     SetFieldColour(Edit1, QPalette::Window);
-    Button2 = new QPushButton(QStringLiteral("Reset"), page);
-    Button2->setGeometry(200, 104, 65, 25);
-    Button2->setAutoDefault(false);
-    ButtonTimerStart = new QPushButton(Captions::Start, page);
-    ButtonTimerStart->setGeometry(200, 136, 65, 25);
-    ButtonTimerStart->setAutoDefault(false);
+    Button2 = MakeButton(page, QStringLiteral("Reset"), { 200, 104, 65, 25 });
+    ButtonTimerStart = MakeButton(page, Captions::Start, { 200, 136, 65, 25 });
     ButtonTimerStart->setEnabled(false);
 
     LabelTimes = makeTimesUpLabel(page, QStringLiteral("Time's"), { 8, 8, 202, 75 });
