@@ -14,6 +14,15 @@ QFont FormFont()
     return font;
 }
 
+QFont DisplayFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans") });
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    return font;
+}
+
 void PlaceWidened(QWidget* control, QRect designed, Qt::Alignment anchor)
 {
     const int width = std::max(designed.width(), control->sizeHint().width());

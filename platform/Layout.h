@@ -15,6 +15,9 @@ class QWidget;
 /// would clip the labels and the time displays.
 QFont FormFont();
 
+/// The bold face of the large red displays ("Time's Up!", the alarm panel) at a pixel size.
+QFont DisplayFont(int pixelSize);
+
 /// Places control at designed, widened to its size hint where the font needs more room. A control
 /// anchored right keeps its right edge and grows to the left.
 void PlaceWidened(QWidget* control, QRect designed, Qt::Alignment anchor = Qt::AlignLeft);

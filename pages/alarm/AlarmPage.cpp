@@ -213,15 +213,6 @@ QSlider* makeTrackBar(QWidget* parent, QRect geometry, int maximum, const QStrin
     return bar;
 }
 
-QFont arialFont(int pixelSize)
-{
-    QFont font;
-    font.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans") });
-    font.setPixelSize(pixelSize);
-    font.setBold(true);
-    return font;
-}
-
 } // namespace
 
 void TForm1::CreateAlarmPage()
@@ -279,7 +270,7 @@ void TForm1::CreateAlarmPage()
     PanelAlarm->setAlignment(Qt::AlignCenter);
     PanelAlarm->setTextFormat(Qt::PlainText);
     PanelAlarm->setText(QStringLiteral("00:00 AM"));
-    PanelAlarm->setFont(arialFont(19));
+    PanelAlarm->setFont(DisplayFont(19));
     QPalette red = PanelAlarm->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     PanelAlarm->setPalette(red);
@@ -287,7 +278,7 @@ void TForm1::CreateAlarmPage()
     lAlarm->setGeometry(8, 88, 273, 15);
     lAlarm->setAlignment(Qt::AlignCenter);
     lAlarm->setTextFormat(Qt::PlainText);
-    lAlarm->setFont(arialFont(12));
+    lAlarm->setFont(DisplayFont(12));
     QPalette black = lAlarm->palette();
     black.setColor(QPalette::WindowText, Qt::black);
     lAlarm->setPalette(black);

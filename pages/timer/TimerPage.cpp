@@ -137,11 +137,7 @@ QLabel* makeTimesUpLabel(QWidget* parent, const QString& caption, QRect geometry
 {
     auto* label = new QLabel(caption, parent);
     label->setGeometry(geometry);
-    QFont font;
-    font.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans") });
-    font.setBold(true);
-    font.setPixelSize(64);
-    label->setFont(font);
+    label->setFont(DisplayFont(64));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::red);
     label->setPalette(palette);
