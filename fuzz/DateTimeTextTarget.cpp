@@ -76,11 +76,8 @@ void FuzzTargets::DateTimeTextInput(const std::uint8_t* data, std::size_t size)
     try {
         value = reader.fromText(text);
     } catch (const AppError& error) {
-        // The text whole, or, when long, its start and an ellipsis.
-        const QString quoted = text.size() <= 100 ? text
-            : text.at(99).isHighSurrogate()       ? text.left(99) + QChar(0x2026)
-                                                  : text.left(100) + QChar(0x2026);
-        if (error.message() != QStringLiteral("'%1' is not a valid date and time").arg(quoted))
+        if (error.message()
+            != QStringLiteral("'%1' is not a valid date and time").arg(QuotedInError(text)))
             FuzzFailure(QStringLiteral("unexpected error: %1").arg(error.message()));
         return;
     }
