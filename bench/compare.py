@@ -50,7 +50,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "sound"))
 import beat_onsets  # noqa: E402
 from audio import PulseServer, read_wav  # noqa: E402
-from desktop import Desktop  # noqa: E402
+from desktop import PAGE_X, PAGE_Y, Desktop  # noqa: E402
 
 
 # -- measuring a process ----------------------------------------------------------------------
@@ -198,11 +198,8 @@ class Launch:
 
 # -- the programs ----------------------------------------------------------------------------
 
-# Zelvane's fixed layout: a page's client area starts here inside the window, and the tabs are
-# 60 pixels wide.
-PAGE_X, PAGE_Y = 2, 25
-
-
+# Zelvane's fixed layout: the tabs are 60 pixels wide, and a page's client area starts at
+# PAGE_X, PAGE_Y inside the window.
 def zelvane_tab(launch, page):
     launch.click(30 + 60 * page, 10)
     time.sleep(0.3)

@@ -269,9 +269,7 @@ struct DateTimeTextCodec::Fields
 };
 
 DateTimeTextCodec::DateTimeTextCodec(const QLocale& locale)
-    : m_locale(locale),
-      m_date(tokenize(ShortDateFormat(locale), true)),
-      m_time(tokenize(LongTimeFormat(locale), false))
+    : m_locale(locale), m_date(tokenize(ShortDateFormat(locale), true))
 {
     const QString zero = locale.zeroDigit();
     qsizetype length = 0;
@@ -291,7 +289,7 @@ DateTimeTextCodec::DateTimeTextCodec(const QLocale& locale)
     }
     m_dateAndTime = m_date;
     appendLiteral(m_dateAndTime, QStringLiteral(" "));
-    for (const Token& token : m_time) {
+    for (const Token& token : tokenize(LongTimeFormat(locale), false)) {
         if (token.kind == Token::Literal)
             appendLiteral(m_dateAndTime, token.text);
         else

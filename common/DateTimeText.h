@@ -80,7 +80,6 @@ private:
     QLocale m_locale;
     std::vector<Token> m_date;
     std::vector<Token> m_dateAndTime;
-    std::vector<Token> m_time;
     char32_t m_zeroDigit = U'0';
     QStringList m_monthNames[2];
     QStringList m_dayNames[2];

@@ -232,16 +232,15 @@ void TTimerThread::Resume()
         case WorkerPhase::Delivering:
             break;
         }
+        // A posted tick the pause kept back is let go now: the same as held.
+        if (m_tickHeld)
+            m_tickDue = std::max(m_tickDue, m_clock.now());
     }
     // Notified after unlocking, so the worker does not wake into a held lock.
     if (wakeWorker)
         m_resumed.notify_one();
     if (m_tickHeld) {
         m_tickHeld = false;
-        {
-            std::lock_guard lock(m_mutex);
-            m_tickDue = std::max(m_tickDue, m_clock.now());
-        }
         postTick();
     }
 }

@@ -15,16 +15,6 @@ const char* const kLocales[] = { "C", "en_US", "de_DE", "en_GB", "fr_FR", "sq_AL
     "ko_KR", "ja_JP", "zh_CN", "fa_IR", "hi_IN", "my_MM", "th_TH", "ru_RU" };
 constexpr std::size_t kLocaleCount = sizeof(kLocales) / sizeof(kLocales[0]);
 
-/// The reader of a locale of the list above.
-const DateTimeTextCodec& listedCodec(std::size_t index)
-{
-    static std::vector<std::unique_ptr<DateTimeTextCodec>> codecs(kLocaleCount);
-    auto& slot = codecs[index];
-    if (!slot)
-        slot = std::make_unique<DateTimeTextCodec>(QLocale(QString::fromLatin1(kLocales[index])));
-    return *slot;
-}
-
 /// Every locale Qt knows, for the inputs that ask for any.
 const QList<QLocale>& allLocales()
 {
@@ -33,12 +23,11 @@ const QList<QLocale>& allLocales()
     return locales;
 }
 
-const DateTimeTextCodec& anyCodec(std::size_t index)
+/// The reader of locale, made the first time it is asked for and kept in slot.
+const DateTimeTextCodec& keptCodec(std::unique_ptr<DateTimeTextCodec>& slot, const QLocale& locale)
 {
-    static std::vector<std::unique_ptr<DateTimeTextCodec>> codecs(allLocales().size());
-    auto& slot = codecs[index];
     if (!slot)
-        slot = std::make_unique<DateTimeTextCodec>(allLocales().at(index));
+        slot = std::make_unique<DateTimeTextCodec>(locale);
     return *slot;
 }
 
@@ -68,7 +57,11 @@ void FuzzTargets::DateTimeTextInput(const std::uint8_t* data, std::size_t size)
         : (data[0] & 0x3f) % kLocaleCount;
     const QLocale locale
         = any ? allLocales().at(localeIndex) : QLocale(QString::fromLatin1(kLocales[localeIndex]));
-    const DateTimeTextCodec& reader = any ? anyCodec(localeIndex) : listedCodec(localeIndex);
+    // One reader for each locale of the list and each of any, made on first use.
+    static std::vector<std::unique_ptr<DateTimeTextCodec>> listedCodecs(kLocaleCount);
+    static std::vector<std::unique_ptr<DateTimeTextCodec>> anyCodecs(allLocales().size());
+    const DateTimeTextCodec& reader
+        = keptCodec((any ? anyCodecs : listedCodecs)[localeIndex], locale);
     const std::size_t skip = any ? 3 : 1;
     const QString text = textOf(data + skip, size - skip, data[0] & 0x80);
 
@@ -76,11 +69,8 @@ void FuzzTargets::DateTimeTextInput(const std::uint8_t* data, std::size_t size)
     try {
         value = reader.fromText(text);
     } catch (const AppError& error) {
-        // The text whole, or, when long, its start and an ellipsis.
-        const QString quoted = text.size() <= 100 ? text
-            : text.at(99).isHighSurrogate()       ? text.left(99) + QChar(0x2026)
-                                                  : text.left(100) + QChar(0x2026);
-        if (error.message() != QStringLiteral("'%1' is not a valid date and time").arg(quoted))
+        if (error.message()
+            != QStringLiteral("'%1' is not a valid date and time").arg(QuotedInError(text)))
             FuzzFailure(QStringLiteral("unexpected error: %1").arg(error.message()));
         return;
     }

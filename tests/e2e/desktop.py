@@ -23,6 +23,10 @@ import subprocess
 import tempfile
 import time
 
+PAGE_X, PAGE_Y = 2, 25
+"""Where a page's client area starts inside the main window: below the tab row, inside the
+frame. Controls placed in page coordinates are clicked at the window's corner plus these."""
+
 
 class Desktop:
     def __init__(self, width=1280, height=1024, window_manager=True, extra_env=None,

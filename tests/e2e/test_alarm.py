@@ -12,10 +12,8 @@ import numpy as np
 
 import accessibility
 import desktop
-from desktop import Desktop
+from desktop import PAGE_X, PAGE_Y, Desktop
 
-# Where a page's client area starts inside the window: below the tab row, inside the frame.
-PAGE_X, PAGE_Y = 2, 25
 
 def date_time_text(lang, moment):
     """The program's date-time text in the two locales of this test."""

@@ -11,10 +11,7 @@ import numpy as np
 
 from audio import PulseServer, read_wav, tone_segments
 import desktop
-from desktop import Desktop
-
-# Where a page's client area starts inside the window: below the tab row, inside the frame.
-PAGE_X, PAGE_Y = 2, 25
+from desktop import PAGE_X, PAGE_Y, Desktop
 
 
 def window_pixels(desk, wid):

@@ -14,9 +14,8 @@ import time
 import unittest
 
 import desktop
-from desktop import Desktop, wait_for
+from desktop import PAGE_X, PAGE_Y, Desktop, wait_for
 
-PAGE_X, PAGE_Y = 2, 25
 TIMEOUT = 10.0
 HERE = os.path.dirname(os.path.abspath(__file__))
 

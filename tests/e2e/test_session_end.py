@@ -8,9 +8,8 @@ import time
 import unittest
 
 import desktop
-from desktop import Desktop
+from desktop import PAGE_X, PAGE_Y, Desktop
 
-PAGE_X, PAGE_Y = 2, 25
 TIMEOUT = 10.0
 
 

@@ -8,11 +8,10 @@ import subprocess
 import unittest
 
 import desktop
-from desktop import Desktop, wait_for
+from desktop import PAGE_X, PAGE_Y, Desktop, wait_for
 
-# Where a page's client area starts inside the full window (below the tab row), and inside the
-# strip, which has no tab row.
-PAGE_X, PAGE_Y = 2, 25
+# Where the client area starts inside the compact strip, which has no tab row (a page's inside
+# the full window: PAGE_X, PAGE_Y).
 STRIP_X, STRIP_Y = 2, 2
 TIMEOUT = 10.0
 

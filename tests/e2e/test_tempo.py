@@ -14,10 +14,8 @@ import numpy as np
 import accessibility
 from audio import PulseServer, read_wav
 import desktop
-from desktop import Desktop
+from desktop import PAGE_X, PAGE_Y, Desktop
 
-# Where a page's client area starts inside the window: below the tab row, inside the frame.
-PAGE_X, PAGE_Y = 2, 25
 TEMPO_TAB = (210, 10)
 # Centres of the controls in page coordinates (group position plus place in the group).
 BEAT = (0 + 8 + 60, 8 + 120 + 12)
