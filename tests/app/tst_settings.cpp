@@ -2,6 +2,7 @@
 #include "common/DateTimeText.h"
 #include "platform/SpinEdit.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/TimerPageShown.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -140,14 +141,8 @@ void TestSettings::readAtCreation()
     createForm();
     TForm1& form = *m_form;
     QCOMPARE(form.pos(), position);
-    QCOMPARE((QList<int> { form.SpinEdit4->value(), form.SpinEdit1->value(),
-                 form.SpinEdit3->value(), form.SpinEdit2->value() }),
-        fields);
-    const QString shown = form.RadioButtonRunOnce->isChecked() ? QStringLiteral("once")
-        : form.RadioButtonRepeat->isChecked()                  ? QStringLiteral("repeat")
-        : form.RadioButtonrunxtimes->isChecked()               ? QStringLiteral("run")
-                                                               : QStringLiteral("none");
-    QCOMPARE(shown, checked);
+    QCOMPARE(TimerFieldsShown(form), fields);
+    QCOMPARE(RunModeShown(form), checked);
     QCOMPARE(form.CheckBox1->isChecked(), showAlarm);
     QCOMPARE(form.ButtonTimerStart->isEnabled(), fields.mid(0, 3) != QList<int>({ 0, 0, 0 }));
     // Reading writes nothing.

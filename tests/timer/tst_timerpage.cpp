@@ -2,6 +2,7 @@
 #include "components/ThdTimer.h"
 #include "platform/SpinEdit.h"
 #include "tests/support/FakeEnvironment.h"
+#include "tests/support/TimerPageShown.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -254,14 +255,8 @@ void TestTimerPage::loadsStoredValues()
     QFETCH(bool, startEnabled);
     TForm1& form = *m_form;
     form.LoadTimerPage(values);
-    QCOMPARE((QList<int> { form.SpinEdit4->value(), form.SpinEdit1->value(),
-                 form.SpinEdit3->value(), form.SpinEdit2->value() }),
-        fields);
-    const QString shown = form.RadioButtonRunOnce->isChecked() ? QStringLiteral("once")
-        : form.RadioButtonRepeat->isChecked()                  ? QStringLiteral("repeat")
-        : form.RadioButtonrunxtimes->isChecked()               ? QStringLiteral("run")
-                                                               : QStringLiteral("none");
-    QCOMPARE(shown, checked);
+    QCOMPARE(TimerFieldsShown(form), fields);
+    QCOMPARE(RunModeShown(form), checked);
     QCOMPARE(form.ButtonTimerStart->isEnabled(), startEnabled);
     QCOMPARE(form.CheckBox1->isChecked(), values.showAlarm);
     // The countdown itself is not restored.
