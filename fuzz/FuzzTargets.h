@@ -18,7 +18,7 @@ void ProfileFileInput(const std::uint8_t* data, std::size_t size);
 /// that locale.
 void DateTimeTextInput(const std::uint8_t* data, std::size_t size);
 
-/// The input split into the three alarm files (which of them exist: the last byte), loaded into
+/// The input split into the three alarm files (which of them exist: the first byte), loaded into
 /// an alarm store, searched, walked, saved and loaded again.
 void AlarmFilesInput(const std::uint8_t* data, std::size_t size);
 
