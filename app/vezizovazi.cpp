@@ -188,7 +188,9 @@ void TForm1::FormClose()
     Settings->writeInteger(Key::Timer, Key::Times, SpinEdit2->value());
     Settings->writeBool(Key::Timer, Key::ShowAlarm, CheckBox1->isChecked());
     Settings->writeInteger(Key::Tempo, Key::Multiplier, CountMultiplier->value());
-    Settings->writeInteger(Key::Tempo, Key::TempoKey, SpinEditTempo->value());
+    // The tempo the metronome keeps for the field as it reads, a number still being typed too;
+    // value() holds only the last one the typing ended with.
+    Settings->writeInteger(Key::Tempo, Key::TempoKey, MetronomeTempo(SpinEditTempo->shownNumber()));
 
     // Every value is in the file already; the stores go.
     Settings.reset();
@@ -269,6 +271,35 @@ void TForm1::TimerTitleTimer()
     TApplication::setTitle(StatusText());
     setWindowTitle(TApplication::Title());
     AlarmCheck();
+}
+
+void TForm1::RunAlert(const std::function<void()>& steps)
+{
+    // Each alert has its own: an alarm that rings inside the countdown's siren does not report
+    // the countdown's refused write in the middle of the countdown's steps.
+    std::optional<QString> deferred;
+    std::optional<QString>* const outer = std::exchange(m_alertError, &deferred);
+    try {
+        steps();
+    } catch (...) {
+        m_alertError = outer;
+        if (deferred)
+            ShowException(*deferred);
+        throw;
+    }
+    m_alertError = outer;
+    if (deferred)
+        ShowException(*deferred);
+}
+
+void TForm1::DeferAlertError(const QString& text)
+{
+    if (!m_alertError) {
+        ShowException(text);
+        return;
+    }
+    if (!*m_alertError)
+        *m_alertError = text;
 }
 
 void SoundAlarm()

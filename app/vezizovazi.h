@@ -6,6 +6,7 @@
 #include "pages/stopwatch/StopwatchPage.h"
 #include "pages/tempo/TempoPage.h"
 #include "pages/timer/TimerPage.h"
+#include "platform/PageControl.h"
 
 #include <QString>
 #include <QStringView>
@@ -13,9 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DesktopNotifications;
-class QTabWidget;
 class QTimer;
 class SpeakerPorts;
 class MessagePump;
@@ -64,7 +65,7 @@ public:
     QString StatusText() const;
 
     // Main window
-    QTabWidget* PageControl1 = nullptr;
+    PageControl* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet2 = nullptr;
     QWidget* TabSheet4 = nullptr;
@@ -139,6 +140,14 @@ public:
 
     /// Compact stopwatch mode and the lap log window take part in the alerts.
     void RestoreNormalSize();
+    /// Compact stopwatch mode is on: the window shows as the strip.
+    bool CompactModeOn() const;
+    /// An alert's first step: leaves compact mode if it is on. Every step of the leaving runs; a
+    /// settings write it could not make is reported once the alert's steps are done (RunAlert).
+    void LeaveCompactModeForAlert();
+    /// Runs the steps of an alert (the countdown's end, a due alarm), then reports the write that
+    /// leaving compact mode could not make, once: a refused write never swallows the alert.
+    void RunAlert(const std::function<void()>& steps);
     bool LapLogVisible() const;
     void CloseLapLog();
     /// The lap log window, made hidden the first time it is asked for (unless one was made for
@@ -161,6 +170,9 @@ private:
     void ReadWindowPosition(QStringView topKey, QStringView leftKey);
     /// Stores the position of the window's outer frame, its top written before its left.
     void WriteWindowPosition(QStringView topKey, QStringView leftKey);
+    /// Holds an error of an alert's first step for the end of the innermost RunAlert; shows it
+    /// at once when no alert runs.
+    void DeferAlertError(const QString& text);
 
     const TickSource& m_ticks;
     const QString m_settingsFile;
@@ -170,6 +182,8 @@ private:
     std::function<void(std::int64_t steadyNs)> m_messageBeep;
     /// Destroyed before the pages' state, whose lap log it shows.
     std::unique_ptr<TFormSWLog> m_lapLogWindow;
+    /// The error the running alert reports after its steps; null while no alert runs.
+    std::optional<QString>* m_alertError = nullptr;
     bool m_pagesBuilt = false; // the Timer, Alarm, Stopwatch and Tempo pages exist
     bool m_created = false;
 };

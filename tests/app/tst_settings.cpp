@@ -7,8 +7,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void readAtCreation();
     void writtenAtClose_data();
     void writtenAtClose();
+    void typedTempoIsSavedAsTheBeatKeepsIt_data();
+    void typedTempoIsSavedAsTheBeatKeepsIt();
     void refusedWriteKeepsTheWindowOpen();
     void pagesBuiltAfterShowReadAndWriteAlike();
     void closedBeforeThePagesSavesNothing();
@@ -105,29 +109,45 @@ void TestSettings::readAtCreation_data()
     QTest::addColumn<QList<int>>("fields");
     QTest::addColumn<QString>("checked");
     QTest::addColumn<bool>("showAlarm");
+    // The Tempo page as it reads: "every <multiplier> <label> tempo <tempo>".
+    QTest::addColumn<QString>("tempoPage");
     const QList<int> zero { 0, 0, 0, 1 };
-    QTest::newRow("no file") << kNoFile << QPoint(186, 114) << zero << "once" << true;
+    const QString tempoDefaults = QStringLiteral("every 1 count. tempo 60");
+    QTest::newRow("no file") << kNoFile << QPoint(186, 114) << zero << "once" << true
+                             << tempoDefaults;
     QTest::newRow("Top=0x20") << QByteArray("[Position]\nTop=0x20\nLeft=7\n") << QPoint(7, 32)
-                              << zero << "once" << true;
+                              << zero << "once" << true << tempoDefaults;
     QTest::newRow("Top=$20") << QByteArray("[Position]\nTop=$20\n") << QPoint(186, 32) << zero
-                             << "once" << true;
+                             << "once" << true << tempoDefaults;
     QTest::newRow("Top=abc") << QByteArray("[Position]\nTop=abc\n") << QPoint(186, 114) << zero
-                             << "once" << true;
+                             << "once" << true << tempoDefaults;
     QTest::newRow("Minutes=75 shows 59, Hours=40 shows 23")
         << QByteArray("[Timer]\nHours=40\nMinutes=75\nSeconds=-4\n") << QPoint(186, 114)
-        << QList<int> { 23, 59, 0, 1 } << "once" << true;
+        << QList<int> { 23, 59, 0, 1 } << "once" << true << tempoDefaults;
     QTest::newRow("mixed-case keys")
         << QByteArray("[POSITION]\nleft=20\n[timer]\nSECONDS=9\nrunonce=0\nrePeat=1\nshowalarm=0\n")
-        << QPoint(20, 114) << QList<int> { 0, 0, 9, 1 } << "repeat" << false;
+        << QPoint(20, 114) << QList<int> { 0, 0, 9, 1 } << "repeat" << false << tempoDefaults;
     QTest::newRow("false three times: none checked")
         << QByteArray("[Timer]\nRunOnce=0\nRepeat=0\nRunXTimes=0\n") << QPoint(186, 114) << zero
-        << "none" << true;
+        << "none" << true << tempoDefaults;
     QTest::newRow("a count other than 1 checks Run whatever the switches say")
         << QByteArray("[Timer]\nRunOnce=1\nTimes=3\n") << QPoint(186, 114)
-        << QList<int> { 0, 0, 0, 3 } << "run" << true;
+        << QList<int> { 0, 0, 0, 3 } << "run" << true << tempoDefaults;
     QTest::newRow("count 0 shows 1 and leaves the switches")
         << QByteArray("[Timer]\nRunOnce=0\nRepeat=1\nTimes=0\n") << QPoint(186, 114) << zero
-        << "repeat" << true;
+        << "repeat" << true << tempoDefaults;
+    QTest::newRow("Multiplier=4, Tempo=200")
+        << QByteArray("[Tempo]\nMultiplier=4\nTempo=200\n") << QPoint(186, 114) << zero << "once"
+        << true << "every 4 counts. tempo 200";
+    QTest::newRow("Multiplier=150 shows 99, Tempo=500 shows 300")
+        << QByteArray("[Tempo]\nMultiplier=150\nTempo=500\n") << QPoint(186, 114) << zero << "once"
+        << true << "every 99 counts. tempo 300";
+    QTest::newRow("Multiplier=0 and Tempo=-5 show 1")
+        << QByteArray("[Tempo]\nMultiplier=0\nTempo=-5\n") << QPoint(186, 114) << zero << "once"
+        << true << "every 1 count. tempo 1";
+    QTest::newRow("mixed-case [tempo], tempo=abc keeps 60")
+        << QByteArray("[tempo]\nMULTIPLIER=2\ntempo=abc\n") << QPoint(186, 114) << zero << "once"
+        << true << "every 2 counts. tempo 60";
 }
 
 void TestSettings::readAtCreation()
@@ -137,6 +157,7 @@ void TestSettings::readAtCreation()
     QFETCH(QList<int>, fields);
     QFETCH(QString, checked);
     QFETCH(bool, showAlarm);
+    QFETCH(QString, tempoPage);
     putSettings(file);
     createForm();
     TForm1& form = *m_form;
@@ -144,6 +165,11 @@ void TestSettings::readAtCreation()
     QCOMPARE(TimerFieldsShown(form), fields);
     QCOMPARE(RunModeShown(form), checked);
     QCOMPARE(form.CheckBox1->isChecked(), showAlarm);
+    QCOMPARE(QStringLiteral("every %1 %2 tempo %3")
+                 .arg(form.CountMultiplier->value())
+                 .arg(form.Countlabel->text())
+                 .arg(form.SpinEditTempo->value()),
+        tempoPage);
     QCOMPARE(form.ButtonTimerStart->isEnabled(), fields.mid(0, 3) != QList<int>({ 0, 0, 0 }));
     // Reading writes nothing.
     QCOMPARE(settingsText(), file);
@@ -186,6 +212,45 @@ void TestSettings::writtenAtClose()
     m_form->show();
     QVERIFY(m_form->close());
     QCOMPARE(settingsText(), after);
+    QVERIFY(m_fixture.boxTexts().isEmpty());
+}
+
+void TestSettings::typedTempoIsSavedAsTheBeatKeepsIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("saved");
+    QTest::newRow("200") << QStringLiteral("200") << 200;
+    QTest::newRow("500 is saved as 300") << QStringLiteral("500") << 300;
+    QTest::newRow("0 is saved as 1") << QStringLiteral("0") << 1;
+    QTest::newRow("emptied: the minimum") << QString() << 1;
+}
+
+void TestSettings::typedTempoIsSavedAsTheBeatKeepsIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, saved);
+    createForm();
+    TForm1& form = *m_form;
+    form.PageControl1->setCurrentWidget(form.TabSheet5);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    SpinEdit* const field = form.SpinEditTempo;
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, typed);
+    // No Enter and no focus change: the field still holds the number of before.
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->value(), 60);
+    // The running metronome shows the tempo it keeps for the typed text.
+    form.TempogenbuttonClick();
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tempo: %1 beats per minute").arg(saved));
+
+    form.move(300, 200);
+    QVERIFY(form.close());
+    QByteArray expected = kFirstClose;
+    expected.replace("\nTempo=60\n", "\nTempo=" + QByteArray::number(saved) + "\n");
+    QCOMPARE(settingsText(), expected);
     QVERIFY(m_fixture.boxTexts().isEmpty());
 }
 
