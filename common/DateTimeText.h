@@ -25,6 +25,17 @@ QDate DateOf(TDateTime value);
 /// The time of day of a value, to the nearest millisecond.
 QTime TimeOf(TDateTime value);
 
+/// Where a value lies in time, in days since 30 December 1899: the value itself from that day
+/// on. Before it a value holds its time of day as a subtracted fraction (-1.25 is 29 December
+/// 1899, 06:00, later than -1.0, its midnight), so values are compared through this instead.
+constexpr double TimelinePosition(TDateTime value)
+{
+    if (value >= 0)
+        return value;
+    const double days = static_cast<double>(static_cast<long long>(value)); // towards zero
+    return days + (days - value);
+}
+
 /// The locale's short date format, a two-digit year widened to four digits.
 QString ShortDateFormat(const QLocale& locale);
 

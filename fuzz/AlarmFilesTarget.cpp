@@ -80,7 +80,7 @@ void FuzzTargets::AlarmFilesInput(const std::uint8_t* data, std::size_t size)
     // The search either finds an alarm or raises the parse error of an entry and keeps the
     // result it had.
     if (!storeOperation([&] { store.FindNextAlarm(); })
-        && (store.NextAlarmIndex != 0 || store.NextAlarmTime != 0))
+        && (store.NextAlarmIndex != 0 || store.NextAlarmTime))
         FuzzFailure(QStringLiteral("a failed search changed its result"));
     if (!store.AlarmTimes.isEmpty()
         && (store.NextAlarmIndex < 0 || store.NextAlarmIndex >= store.AlarmTimes.size()))

@@ -6,6 +6,43 @@
 PageControl::PageControl(QWidget* parent, int tabWidth) : QTabWidget(parent)
 {
     setTabBar(new FixedWidthTabBar(this, tabWidth));
+    // A screen reader's press on a tab selects it whether the tab row shows or not, and so might
+    // a key of some Qt (6.4 turns no page on Ctrl+PageUp/PageDown); while one page shows alone,
+    // any such turn is undone at once.
+    connect(this, &QTabWidget::currentChanged, this, [this] {
+        if (m_only && currentWidget() != m_only)
+            setCurrentWidget(m_only);
+    });
+}
+
+void PageControl::showOnly(QWidget* page)
+{
+    setCurrentWidget(page);
+    m_only = page;
+    // Ctrl+Tab and Ctrl+Shift+Tab skip disabled tabs. The tabs are disabled and hidden on the tab
+    // row alone: QTabWidget's setTabEnabled and setTabVisible would disable or hide the pages
+    // too. The page's own tab is hidden last, so that no step moves the current tab elsewhere.
+    for (int index = 0; index < count(); ++index)
+        tabBar()->setTabEnabled(index, widget(index) == page);
+    for (int index = 0; index < count(); ++index) {
+        if (widget(index) != page)
+            tabBar()->setTabVisible(index, false);
+    }
+    tabBar()->setTabVisible(indexOf(page), false);
+    // A hidden tab row takes no click, wheel or focus, and its tabs tell screen readers that they
+    // do not show.
+    tabBar()->hide();
+}
+
+void PageControl::showAll()
+{
+    m_only = nullptr;
+    tabBar()->show();
+    // Shown before enabled: enabling a tab while the current one is hidden would select it.
+    for (int index = 0; index < count(); ++index)
+        tabBar()->setTabVisible(index, true);
+    for (int index = 0; index < count(); ++index)
+        tabBar()->setTabEnabled(index, true);
 }
 
 FixedWidthTabBar::FixedWidthTabBar(QWidget* parent, int tabWidth)

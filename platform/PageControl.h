@@ -3,13 +3,24 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-/// A page control whose tabs all have one fixed width. GUI thread only.
+/// A page control whose tabs all have one fixed width, and which can show one page alone. GUI
+/// thread only.
 class PageControl : public QTabWidget
 {
     Q_OBJECT
 
 public:
     PageControl(QWidget* parent, int tabWidth);
+
+    /// Puts page in front and shows it alone, with no tab row. Until showAll(), no key, click or
+    /// screen reader turns to another page, and a turn made in code is undone too.
+    void showOnly(QWidget* page);
+    /// Shows the tab row again, every tab enabled.
+    void showAll();
+
+private:
+    /// The page shown alone; null while all show.
+    QWidget* m_only = nullptr;
 };
 
 /// A tab bar whose tabs all have one fixed width. Captions are centred on the whole tab, so a

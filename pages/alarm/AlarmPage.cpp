@@ -119,11 +119,7 @@ public:
     }
     void setDeleteVisible(bool visible) override { m_form.BAlarmDelete->setVisible(visible); }
 
-    void leaveCompactMode() override
-    {
-        if (m_form.SWSmall->text() == QStringLiteral("Big"))
-            m_form.RestoreNormalSize();
-    }
+    void leaveCompactMode() override { m_form.LeaveCompactModeForAlert(); }
     void closeLapLog() override
     {
         if (m_form.LapLogVisible())
@@ -238,6 +234,9 @@ void TForm1::CreateAlarmPage()
     deAlarm->setCalendarPopup(true);
     deAlarm->setDisplayFormat(ShortDateFormat(QLocale::system()));
     deAlarm->setAccessibleName(QStringLiteral("Alarm date"));
+    // A date before 1900 would hold its time of day as a subtracted fraction, which the sum of
+    // the date and the track bars' hours and minutes does not give.
+    deAlarm->setMinimumDate(QDate(1900, 1, 1));
     eAlarmMessage = new QLineEdit(group);
     eAlarmMessage->setGeometry(80, 40, 201, 21);
     // Messages of any length are kept whole.
@@ -261,6 +260,8 @@ void TForm1::CreateAlarmPage()
     lbAlarms->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbAlarms->setSelectionMode(QAbstractItemView::SingleSelection);
     lbAlarms->setTextElideMode(Qt::ElideRight);
+    // A long message is elided: a horizontal scroll bar would take one of the four rows.
+    lbAlarms->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lbAlarms->setAccessibleName(QStringLiteral("Alarms"));
 
     PanelAlarm = new QLabel(page);
@@ -382,5 +383,5 @@ void TForm1::AlarmCheck()
     if (!m_pagesBuilt)
         return; // the alarms are not loaded yet
     AlarmPageView view(*this);
-    ::AlarmCheck(view, *this, m_ticks);
+    RunAlert([&] { ::AlarmCheck(view, *this, m_ticks); });
 }

@@ -1,5 +1,6 @@
 #include "pages/alarm/AlarmRules.h"
 
+#include "common/DateTimeText.h"
 #include "common/TimeText.h"
 #include "pages/alarm/AlarmStore.h"
 
@@ -11,7 +12,7 @@ namespace {
 void closingSteps(AlarmView& view, AlarmStore& store)
 {
     if (store.AlarmTimes.isEmpty())
-        store.NextAlarmTime = 0;
+        store.NextAlarmTime.reset();
     else
         store.FindNextAlarm();
     view.setRingingPanelVisible(false);
@@ -49,18 +50,32 @@ void acknowledge(AlarmView& view, AlarmStore& store, const TickSource& clock, bo
     view.setComposing(true);
     view.setSnoozeEnabled(false);
     if (store.Kind(i) == AlarmStore::EveryDayKind) {
-        // Whole days on, to the first moment strictly in the future; at least one day.
-        TDateTime due = store.TimeValue(i);
-        do {
-            store.ReplaceTime(i, due + 1);
-            due = store.TimeValue(i);
-        } while (clock.now() >= due);
+        store.ReplaceTime(i, NextDailyTime(store.TimeValue(i), clock.now()));
     } else {
         store.Delete(i);
     }
 }
 
 } // namespace
+
+TDateTime NextDailyTime(TDateTime due, TDateTime now)
+{
+    // On the date and the time of day rather than on the value, which before 1899 holds the
+    // time of day as a subtracted fraction; and in one step rather than a day at a time, for an
+    // alarm years overdue.
+    const QDate date = DateOf(due);
+    const QTime timeOfDay = TimeOf(due);
+    const auto at = [&timeOfDay](const QDate& day) {
+        return TimelinePosition(EncodeDateTime(day, timeOfDay));
+    };
+    const double nowPosition = TimelinePosition(now);
+    QDate next = DateOf(now);
+    if (at(next) <= nowPosition)
+        next = next.addDays(1);
+    if (next <= date)
+        next = date.addDays(1);
+    return EncodeDateTime(next, timeOfDay);
+}
 
 void ResetAlarmMessage(AlarmView& view)
 {
@@ -97,7 +112,8 @@ void AlarmListClicked(AlarmView& view, AlarmStore& store)
         return;
     view.setMessage(false, store.Message(i));
     const TDateTime time = store.TimeValue(i);
-    const TDateTime timeOfDay = time - std::trunc(time);
+    // The fraction's size: before 1899 a value's fraction is subtracted from its day.
+    const TDateTime timeOfDay = std::fabs(time - std::trunc(time));
     const long long minutes = std::llround(timeOfDay * 1440);
     view.setTimeSilently(static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
     ShowAlarmSetTime(view);
@@ -117,22 +133,30 @@ void AlarmDeleteClicked(AlarmView& view, AlarmStore& store)
 
 void AlarmSetClicked(AlarmView& view, AlarmStore& store, const TickSource& clock, bool snooze)
 {
-    if (view.composing())
+    if (view.composing()) {
+        const bool ringingBefore = view.snoozeEnabled();
         setAlarm(view, store, clock);
-    else
+        // A refused message waits in a modal box, and the status ticker and the resume re-check
+        // run inside it: an alarm that began to ring there keeps its panel, its "OK" and its
+        // index, which the closing steps would take off the page and search away.
+        if (!ringingBefore && view.snoozeEnabled())
+            return;
+    } else {
         acknowledge(view, store, clock, snooze);
+    }
     closingSteps(view, store);
 }
 
 void AlarmCheck(AlarmView& view, AlarmStore& store, const TickSource& clock)
 {
-    if (!(clock.now() > store.NextAlarmTime && !view.snoozeEnabled() && store.NextAlarmTime > 0))
+    const std::optional<TDateTime> due = store.NextAlarmTime;
+    if (!due || view.snoozeEnabled() || !(TimelinePosition(clock.now()) > TimelinePosition(*due)))
         return;
     // The ringing flag first: ticks that run inside the siren find it set and do not fire again.
     view.setSnoozeEnabled(true);
     view.leaveCompactMode();
     view.closeLapLog();
-    view.setRingingTime(store.Codec().toText(store.NextAlarmTime));
+    view.setRingingTime(store.Codec().toText(*due));
     view.setRingingMessage(store.Message(store.NextAlarmIndex));
     view.setRingingPanelVisible(true);
     view.setComposingGroupVisible(false);

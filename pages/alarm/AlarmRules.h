@@ -98,12 +98,17 @@ void AlarmListClicked(AlarmView& view, AlarmStore& store);
 void AlarmDeleteClicked(AlarmView& view, AlarmStore& store);
 
 /// "Set Alarm" / "OK" (snooze false) or "Snooze" (snooze true): sets a new alarm while composing,
-/// acknowledges the ringing alarm otherwise; both end with the closing steps.
+/// acknowledges the ringing alarm otherwise; both end with the closing steps, except where an
+/// alarm began to ring while the click waited in a modal box: that ringing is left as it is.
 void AlarmSetClicked(AlarmView& view, AlarmStore& store, const TickSource& clock, bool snooze);
 
 /// The alarm check of the status ticker: raises the earliest alarm once the clock is strictly
 /// past it, unless one rings already or none is pending.
 void AlarmCheck(AlarmView& view, AlarmStore& store, const TickSource& clock);
+
+/// The next due time of a daily alarm acknowledged at now: its time of day on the first day after
+/// its date on which that moment lies strictly after now, so at least one day on.
+TDateTime NextDailyTime(TDateTime due, TDateTime now);
 
 /// The snooze interval: five minutes, added to the clock in long double before the sum is
 /// rounded to a date-time value.

@@ -22,11 +22,13 @@ AlarmStore::AlarmStore() = default;
 
 void AlarmStore::FindNextAlarm()
 {
-    TDateTime best = AlarmTimes.isEmpty() ? 0 : TimeValue(0);
+    std::optional<TDateTime> best;
     std::int32_t bestIndex = 0;
+    if (!AlarmTimes.isEmpty())
+        best = TimeValue(0);
     for (int i = 1; i < AlarmTimes.size(); ++i) {
         const TDateTime time = TimeValue(i);
-        if (time < best) {
+        if (TimelinePosition(time) < TimelinePosition(*best)) {
             best = time;
             bestIndex = i;
         }

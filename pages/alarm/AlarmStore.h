@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringListModel>
 #include <cstdint>
+#include <optional>
 
 /// The alarm store: three parallel lists (the messages, AlarmTimes, AlarmKinds), the result of
 /// the last search for the earliest alarm, and the three files that keep them. The messages are
@@ -25,13 +26,15 @@ public:
     QStringListModel AlarmMessages;
     QStringList AlarmTimes;
     QStringList AlarmKinds;
-    /// The earliest alarm of the last search; NextAlarmTime 0 means none is pending.
+    /// The earliest alarm of the last search. No NextAlarmTime means that none is pending: every
+    /// date a file can hold is an alarm time, 30 December 1899 (value 0) and the years before it
+    /// (negative values) included.
     std::int32_t NextAlarmIndex = 0;
-    TDateTime NextAlarmTime = 0;
+    std::optional<TDateTime> NextAlarmTime;
 
-    /// Sets NextAlarmIndex and NextAlarmTime to the earliest entry of AlarmTimes (of equal times,
-    /// the one nearest the top). An entry that is not date-time text raises its parse error and
-    /// leaves both as they were.
+    /// Sets NextAlarmIndex and NextAlarmTime to the earliest entry of AlarmTimes in time (of
+    /// equal times, the one nearest the top); with no entries, index 0 and no time. An entry
+    /// that is not date-time text raises its parse error and leaves both as they were.
     void FindNextAlarm();
 
     /// Entry i of a list; raises AppError "List index out of bounds" when the list has none.

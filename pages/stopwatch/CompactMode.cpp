@@ -2,6 +2,7 @@
 // time, "Big", "Lap" and "Start"/"Stop". The mode is on while SWSmall reads "Big". Each mode keeps
 // a window position of its own in the settings file, written the moment the mode is left.
 #include "app/vezizovazi.h"
+#include "common/AppError.h"
 #include "common/Captions.h"
 #include "common/SettingsKeys.h"
 #include "platform/MouseDownButton.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <exception>
 
 namespace {
 
@@ -43,11 +45,13 @@ void layOut(TForm1& form, bool compact)
         std::initializer_list<QWidget*> { form.LabelCurrentTime, form.SWLog, form.SWReset })
         control->setVisible(!compact);
     form.setFixedSize(places.client);
-    // With no tab shown the page control has no tab row and shows the Stopwatch page alone.
-    for (QWidget* sheet :
-        { form.TabSheet1, form.TabSheet2, form.TabSheet4, form.TabSheet5, form.TabSheet6 })
-        form.PageControl1->setTabVisible(form.PageControl1->indexOf(sheet), !compact);
-    form.PageControl1->setCurrentWidget(form.TabSheet4);
+    // The strip is the Stopwatch page alone: no tab, key or screen reader reaches another page.
+    if (compact) {
+        form.PageControl1->showOnly(form.TabSheet4);
+    } else {
+        form.PageControl1->showAll();
+        form.PageControl1->setCurrentWidget(form.TabSheet4);
+    }
     form.CurrentTime->move(places.time);
     form.CurrentFreeze->move(places.time);
     form.SWSmall->setGeometry(places.small);
@@ -87,13 +91,34 @@ void TForm1::RestoreNormalSize()
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     hide();
     layOut(*this, false);
+    // A strip position the file refuses is reported once the full window is back where it was
+    // left, shown: never a hidden window, nor one left where the strip was.
+    std::exception_ptr refused;
     try {
         WriteWindowPosition(Key::SmallTop, Key::SmallLeft);
     } catch (...) {
-        // The full window shows where the strip was rather than staying hidden.
-        show();
-        throw;
+        refused = std::current_exception();
     }
     ReadWindowPosition(Key::Top, Key::Left);
     show();
+    if (refused)
+        std::rethrow_exception(refused);
+}
+
+bool TForm1::CompactModeOn() const
+{
+    return SWSmall && SWSmall->text() == Captions::Big;
+}
+
+void TForm1::LeaveCompactModeForAlert()
+{
+    if (!CompactModeOn())
+        return;
+    try {
+        RestoreNormalSize();
+    } catch (const AppError& error) {
+        DeferAlertError(error.message());
+    } catch (const std::exception& error) {
+        DeferAlertError(QString::fromLocal8Bit(error.what()));
+    }
 }

@@ -99,8 +99,7 @@ public:
 
     void alert() override
     {
-        if (m_form.SWSmall->text() == QStringLiteral("Big"))
-            m_form.RestoreNormalSize();
+        m_form.LeaveCompactModeForAlert();
         if (m_form.LapLogVisible())
             m_form.CloseLapLog();
         TApplication::Restore(&m_form);
@@ -251,5 +250,5 @@ void TForm1::Button2Click()
 void TForm1::TimerTimerTimer()
 {
     TimerPageView view(*this);
-    CountdownTick(view, RemainingSeconds);
+    RunAlert([&] { CountdownTick(view, RemainingSeconds); });
 }

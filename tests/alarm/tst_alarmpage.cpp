@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
@@ -56,6 +57,9 @@ private Q_SLOTS:
     void everyChangeIsSavedAtOnce_data();
     void everyChangeIsSavedAtOnce();
     void failedSaveIsShownOnceAfterTheSteps();
+    void alarmDueUnderAModalBoxKeepsRinging_data();
+    void alarmDueUnderAModalBoxKeepsRinging();
+    void longMessagesAreElidedWithoutAScrollBar();
 
 private:
     void writeAlarmFiles(const QString& messages, const QString& times, const QString& kinds);
@@ -198,7 +202,7 @@ void TestAlarmPage::setRingAndSnoozeThroughThePage()
     form.TimerTitleTimer();
     QCOMPARE(sirenCountBytes(), 56);
 
-    const TDateTime pressed = m_fixture.fake().ticks.now();
+    m_fixture.fake().ticks.setNow(EncodeDateTime(QDate(2026, 12, 21), QTime(12, 0, 10)));
     QTest::mouseClick(form.ButtonSnooze, Qt::LeftButton);
     QCOMPARE(form.ButtonAlarmSet->text(), QStringLiteral("Set Alarm"));
     QVERIFY(!form.ButtonSnooze->isEnabled() && !form.PanelAlarm->isVisible());
@@ -206,7 +210,8 @@ void TestAlarmPage::setRingAndSnoozeThroughThePage()
     QCOMPARE(form.lbAlarms->model()->rowCount(), 2);
     QCOMPARE(form.lbAlarms->model()->index(1, 0).data().toString(),
         QStringLiteral("Tea <b>now</b> : Snooze"));
-    const QString snoozeTime = DateTimeToText(pressed + 1.0 / 288);
+    // Five minutes after the press, to the second.
+    const QString snoozeTime = QStringLiteral("21 Dec 2026 12:05:10");
     QCOMPARE(
         form.AlarmTimes, (QStringList { timeText(QDate(2026, 12, 22), QTime(7, 30)), snoozeTime }));
 
@@ -468,6 +473,110 @@ void TestAlarmPage::failedSaveIsShownOnceAfterTheSteps()
     QCOMPARE(m_fixture.titledBoxes().size(), 1);
     QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")), QByteArray("kept in the list\r\n"));
     QCOMPARE(fileBytes(), storeBytes(form));
+}
+
+namespace {
+/// A modal box of the Alarm page's handlers, or of the close, under which the event loop runs.
+enum class ModalBox { RefusedMessage, FailedSave, FailedClose };
+} // namespace
+
+void TestAlarmPage::alarmDueUnderAModalBoxKeepsRinging_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<bool>("resume");
+    QTest::addColumn<QString>("text");
+    const struct
+    {
+        const char* name;
+        ModalBox box;
+        const char* text;
+    } boxes[] = {
+        { "refused message", ModalBox::RefusedMessage, "You must type an alarm message." },
+        { "failed save", ModalBox::FailedSave, "Cannot create file ZVAlarmSet.txt" },
+        { "failed close", ModalBox::FailedClose, "Cannot create file ZVAlarmSet.txt" },
+    };
+    for (const auto& row : boxes) {
+        for (const bool resume : { false, true }) {
+            QTest::addRow("%s, %s", row.name, resume ? "resume re-check" : "status ticker")
+                << int(row.box) << resume << QString::fromLatin1(row.text);
+        }
+    }
+}
+
+void TestAlarmPage::alarmDueUnderAModalBoxKeepsRinging()
+{
+    QFETCH(int, box);
+    QFETCH(bool, resume);
+    QFETCH(QString, text);
+    // Nothing is due at the start; "soon" falls due while the box waits for the user.
+    writeAlarmFiles(QStringLiteral("in two days\r\nsoon\r\n"),
+        QStringLiteral("23 Dec 2026 12:00:00\r\n21 Dec 2026 12:00:30\r\n"),
+        QStringLiteral("Date\r\nDate\r\n"));
+    TForm1& form = m_fixture.start();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    m_fixture.duringNextBox([&] {
+        m_fixture.fake().ticks.setNow(EncodeDateTime(QDate(2026, 12, 21), QTime(12, 1)));
+        if (resume)
+            form.AlarmCheck();
+        else
+            form.TimerTitleTimer();
+    });
+    switch (static_cast<ModalBox>(box)) {
+    case ModalBox::RefusedMessage:
+        QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+        break;
+    case ModalBox::FailedSave:
+        // A one-date alarm long after the others, so that it does not ring itself.
+        QVERIFY(QFile::remove(QStringLiteral("ZVAlarmSet.txt")));
+        QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarmSet.txt")));
+        QTest::mouseClick(form.eAlarmMessage, Qt::LeftButton);
+        QTest::keyClicks(form.eAlarmMessage, QStringLiteral("new"));
+        form.rbSpecDate->setChecked(true);
+        form.deAlarm->setDate(QDate(2027, 1, 5));
+        QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+        break;
+    case ModalBox::FailedClose:
+        QVERIFY(QFile::remove(QStringLiteral("ZVAlarmSet.txt")));
+        QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarmSet.txt")));
+        QVERIFY(!form.close());
+        break;
+    }
+    QCOMPARE(m_fixture.boxTexts(), QStringList { text });
+
+    // The alarm that began to ring inside the box rings on: nothing of the page to select or
+    // delete another alarm by, and the index still on the alarm that rang.
+    QVERIFY(form.isVisible());
+    QVERIFY(form.PanelAlarm->isVisible());
+    QVERIFY(!form.GroupBoxAlarmTime->isVisible() && !form.lbAlarms->isVisible());
+    QVERIFY(!form.BAlarmDelete->isVisible());
+    QCOMPARE(form.ButtonAlarmSet->text(), QStringLiteral("OK"));
+    QVERIFY(form.ButtonSnooze->isEnabled());
+    QCOMPARE(form.lAlarm->text(), QStringLiteral("soon"));
+    QCOMPARE(form.Message(form.NextAlarmIndex), QStringLiteral("soon"));
+
+    // "OK" takes off the alarm that rang, and only that one.
+    QDir().rmdir(QStringLiteral("ZVAlarmSet.txt"));
+    m_fixture.fake().ticks.setNow(EncodeDateTime(QDate(2026, 12, 21), QTime(12, 2)));
+    QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+    QVERIFY(!form.AlarmMessages.stringList().contains(QStringLiteral("soon")));
+    QVERIFY(form.AlarmMessages.stringList().contains(QStringLiteral("in two days")));
+    QVERIFY(form.GroupBoxAlarmTime->isVisible() && !form.ButtonSnooze->isEnabled());
+    QCOMPARE(fileBytes(), storeBytes(form));
+}
+
+void TestAlarmPage::longMessagesAreElidedWithoutAScrollBar()
+{
+    writeAlarmFiles(QString(300, QLatin1Char('w')) + QStringLiteral("\r\nshort\r\n"),
+        QStringLiteral("23 Dec 2026 12:00:00\r\n24 Dec 2026 12:00:00\r\n"),
+        QStringLiteral("Date\r\nDate\r\n"));
+    TForm1& form = m_fixture.start();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    // The list lays its items out, and sets its scroll bars, once the event loop runs.
+    form.lbAlarms->doItemsLayout();
+    QCoreApplication::processEvents();
+    QCOMPARE(form.lbAlarms->horizontalScrollBar()->isVisible(), false);
+    // Four rows of 13 pixels fit the list's inside, none taken by a scroll bar.
+    QVERIFY(form.lbAlarms->viewport()->height() >= 4 * 13);
 }
 
 QTEST_MAIN(TestAlarmPage)

@@ -6,12 +6,30 @@
 
 #include <QTest>
 #include <functional>
+#include <optional>
+
+/// An alarm time, or none pending.
+using Due = std::optional<TDateTime>;
+Q_DECLARE_METATYPE(Due)
+
+namespace QTest {
+template<> char* toString(const Due& due)
+{
+    return due ? QTest::toString(*due) : qstrdup("none");
+}
+} // namespace QTest
 
 namespace {
 
 TDateTime at(int day, int hour, int minute, int second = 0)
 {
     return EncodeDateTime(QDate(2026, 12, day), QTime(hour, minute, second));
+}
+
+/// A date-time long before the value's zero of 30 December 1899.
+TDateTime before1899(int year, int month, int day, int hour, int minute)
+{
+    return EncodeDateTime(QDate(year, month, day), QTime(hour, minute));
 }
 
 /// The page's controls reduced to their values; records what the rules show and do.
@@ -173,22 +191,30 @@ void TestAlarmRules::findNextAlarm_data()
 {
     QTest::addColumn<QList<TDateTime>>("times");
     QTest::addColumn<int>("index");
-    QTest::addColumn<TDateTime>("time");
-    QTest::newRow("none") << QList<TDateTime> {} << 0 << 0.0;
-    QTest::newRow("one, long past") << QList<TDateTime> { at(1, 8, 0) } << 0 << at(1, 8, 0);
+    QTest::addColumn<Due>("time");
+    QTest::newRow("none") << QList<TDateTime> {} << 0 << Due();
+    QTest::newRow("one, long past") << QList<TDateTime> { at(1, 8, 0) } << 0 << Due(at(1, 8, 0));
     QTest::newRow("earliest in the middle")
-        << QList<TDateTime> { at(22, 8, 0), at(21, 9, 0), at(23, 7, 0) } << 1 << at(21, 9, 0);
+        << QList<TDateTime> { at(22, 8, 0), at(21, 9, 0), at(23, 7, 0) } << 1 << Due(at(21, 9, 0));
     QTest::newRow("equal times: the one nearer the top")
-        << QList<TDateTime> { at(22, 8, 0), at(21, 9, 0), at(21, 9, 0) } << 1 << at(21, 9, 0);
+        << QList<TDateTime> { at(22, 8, 0), at(21, 9, 0), at(21, 9, 0) } << 1 << Due(at(21, 9, 0));
     QTest::newRow("one second apart")
-        << QList<TDateTime> { at(21, 9, 0, 1), at(21, 9, 0) } << 1 << at(21, 9, 0);
+        << QList<TDateTime> { at(21, 9, 0, 1), at(21, 9, 0) } << 1 << Due(at(21, 9, 0));
+    // Before 1899 a later time of day is a smaller value: 06:00 is -1.25, midnight -1.0.
+    QTest::newRow("29 Dec 1899: midnight before 06:00")
+        << QList<TDateTime> { before1899(1899, 12, 29, 6, 0), before1899(1899, 12, 29, 0, 0) } << 1
+        << Due(-1.0);
+    QTest::newRow("30 Dec 1899 00:00, the value 0, is a time")
+        << QList<TDateTime> { at(21, 9, 0), 0.0 } << 1 << Due(0.0);
+    QTest::newRow("year 1 before today") << QList<TDateTime> { at(21, 9, 0),
+        before1899(1, 1, 1, 7, 30) } << 1 << Due(before1899(1, 1, 1, 7, 30));
 }
 
 void TestAlarmRules::findNextAlarm()
 {
     QFETCH(QList<TDateTime>, times);
     QFETCH(int, index);
-    QFETCH(TDateTime, time);
+    QFETCH(Due, time);
     Alarms alarms;
     for (const TDateTime t : times)
         alarms.add(QStringLiteral("m"), t, AlarmStore::OneDateKind);
@@ -208,27 +234,30 @@ void TestAlarmRules::findNextAlarm()
 
 void TestAlarmRules::firesOnlyStrictlyAfterTheDueMoment_data()
 {
-    QTest::addColumn<TDateTime>("due");
+    QTest::addColumn<Due>("due");
     QTest::addColumn<TDateTime>("now");
     QTest::addColumn<bool>("fires");
     const TDateTime due = at(21, 7, 30);
     const TDateTime ms = 1.0 / 86400000;
-    QTest::newRow("a second before") << due << at(21, 7, 29, 59) << false;
-    QTest::newRow("at the due second") << due << due << false;
-    QTest::newRow("a millisecond after") << due << due + ms << true;
-    QTest::newRow("the tick after") << due << at(21, 7, 30, 1) << true;
-    QTest::newRow("days late") << due << at(24, 8, 0) << true;
-    QTest::newRow("no alarm pending") << 0.0 << at(24, 8, 0) << false;
+    QTest::newRow("a second before") << Due(due) << at(21, 7, 29, 59) << false;
+    QTest::newRow("at the due second") << Due(due) << due << false;
+    QTest::newRow("a millisecond after") << Due(due) << due + ms << true;
+    QTest::newRow("the tick after") << Due(due) << at(21, 7, 30, 1) << true;
+    QTest::newRow("days late") << Due(due) << at(24, 8, 0) << true;
+    QTest::newRow("no alarm pending") << Due() << at(24, 8, 0) << false;
+    QTest::newRow("30 Dec 1899 00:00") << Due(0.0) << at(24, 8, 0) << true;
+    QTest::newRow("29 Dec 1899 18:00") << Due(before1899(1899, 12, 29, 18, 0)) << due << true;
+    QTest::newRow("1 Jan 1752") << Due(before1899(1752, 1, 1, 7, 30)) << due << true;
 }
 
 void TestAlarmRules::firesOnlyStrictlyAfterTheDueMoment()
 {
-    QFETCH(TDateTime, due);
+    QFETCH(Due, due);
     QFETCH(TDateTime, now);
     QFETCH(bool, fires);
     Alarms alarms;
-    if (due > 0)
-        alarms.add(QStringLiteral("Standup"), due, AlarmStore::EveryDayKind);
+    if (due)
+        alarms.add(QStringLiteral("Standup"), *due, AlarmStore::EveryDayKind);
     alarms.store.FindNextAlarm();
     alarms.tickAt(now);
     QCOMPARE(alarms.view.sirens, fires ? 1 : 0);
@@ -290,6 +319,14 @@ void TestAlarmRules::dailyAdvance_data()
         << at(20, 7, 30) << at(21, 7, 30) << at(22, 7, 30);
     QTest::newRow("a day early still moves on a day")
         << at(22, 7, 30) << at(21, 7, 30) << at(23, 7, 30);
+    // Before 1899 the value's fraction is subtracted: a day added to the value would move the
+    // time of day.
+    QTest::newRow("from 28 Dec 1899 18:00")
+        << before1899(1899, 12, 28, 18, 0) << at(21, 19, 0) << at(22, 18, 0);
+    QTest::newRow("from 1 Jan of year 1, after its time of day")
+        << before1899(1, 1, 1, 7, 30) << at(21, 8, 0) << at(22, 7, 30);
+    QTest::newRow("from 1 Jan of year 1, before its time of day")
+        << before1899(1, 1, 1, 7, 30) << at(21, 7, 0) << at(21, 7, 30);
 }
 
 void TestAlarmRules::dailyAdvance()
@@ -391,7 +428,7 @@ void TestAlarmRules::acknowledgingTheOnlyOneDateAlarm()
     alarms.tickAt(at(21, 8, 1));
     alarms.press(false, at(21, 8, 1));
     QVERIFY(alarms.store.AlarmTimes.isEmpty() && alarms.messages().isEmpty());
-    QCOMPARE(alarms.store.NextAlarmTime, 0.0);
+    QCOMPARE(alarms.store.NextAlarmTime, Due());
     // The index is left as the last search made it.
     QCOMPARE(alarms.store.NextAlarmIndex, 0);
     alarms.store.NextAlarmIndex = 5;
@@ -524,7 +561,7 @@ void TestAlarmRules::refusedMessages()
     // The field returns to the placeholder and the closing steps run either way.
     QVERIFY(alarms.view.placeholder);
     QVERIFY(!alarms.view.panelVisible && alarms.view.groupVisible);
-    QCOMPARE(alarms.store.NextAlarmTime, refused ? 0.0 : at(21, 0, 0));
+    QCOMPARE(alarms.store.NextAlarmTime, refused ? Due() : Due(at(21, 0, 0)));
 }
 
 void TestAlarmRules::dailyAlarmSetInThePastIsDueAtOnce()
@@ -558,6 +595,8 @@ void TestAlarmRules::listClickLoadsTheAlarm_data()
                                  << QStringLiteral("7 30 AM");
     QTest::newRow("kind in another case is one date")
         << at(23, 7, 30) << QStringLiteral("evday") << 7 << 30 << QStringLiteral("7 30 AM");
+    QTest::newRow("29 Dec 1899 18:00") << before1899(1899, 12, 29, 18, 0) << QStringLiteral("Date")
+                                       << 18 << 0 << QStringLiteral("6 00 PM");
 }
 
 void TestAlarmRules::listClickLoadsTheAlarm()
@@ -578,7 +617,7 @@ void TestAlarmRules::listClickLoadsTheAlarm()
     QCOMPARE(alarms.view.hours, hour);
     QCOMPARE(alarms.view.minutes, minute);
     QCOMPARE(alarms.view.clock.join(QLatin1Char(' ')), shown);
-    QCOMPARE(alarms.view.date, at(23, 0, 0));
+    QCOMPARE(alarms.view.date, EncodeDateTime(DateOf(time), QTime(0, 0)));
     QCOMPARE(alarms.view.daily, kind == AlarmStore::EveryDayKind);
     // Selecting changes no alarm.
     QCOMPARE(alarms.store.AlarmTimes.size(), 2);
@@ -598,7 +637,7 @@ void TestAlarmRules::listClickWithAnEntryThatIsNotATime()
     // The faulty entry can be deleted by its selection.
     AlarmDeleteClicked(alarms.view, alarms.store);
     QVERIFY(alarms.messages().isEmpty());
-    QCOMPARE(alarms.store.NextAlarmTime, 0.0);
+    QCOMPARE(alarms.store.NextAlarmTime, Due());
 }
 
 void TestAlarmRules::deleteAlarm()
@@ -620,7 +659,7 @@ void TestAlarmRules::deleteAlarm()
     QVERIFY(alarms.view.placeholder);
     AlarmDeleteClicked(alarms.view, alarms.store);
     QCOMPARE(alarms.store.NextAlarmIndex, 0);
-    QCOMPARE(alarms.store.NextAlarmTime, 0.0);
+    QCOMPARE(alarms.store.NextAlarmTime, Due());
 }
 
 void TestAlarmRules::enteringTheFields()

@@ -62,7 +62,7 @@ struct AlarmFileSet
 };
 
 /// A row's expectations: the lengths of the three lists, the boxes creation showed, the alarm
-/// the start-up search found (none: time 0) and whether it rings at the first tick.
+/// the start-up search found (none: no time) and whether it rings at the first tick.
 struct Loaded
 {
     int messages = 0;
@@ -70,7 +70,7 @@ struct Loaded
     int kinds = 0;
     QStringList boxes;
     int nextIndex = 0;
-    TDateTime nextTime = 0;
+    std::optional<TDateTime> nextTime;
     bool rings = false;
 };
 
@@ -130,7 +130,7 @@ void TestHostileFiles::alarmFiles_data()
         << Loaded { 1, 1, 1, {}, 0, TextToDateTime(dentist), true };
     QTest::newRow("1 MB time on one line")
         << AlarmFileSet { "x\r\n", megabyte + "\r\n", megabyte }
-        << Loaded { 1, 1, 1, { notDateTime(QString(100, QLatin1Char('a')) + QChar(0x2026)) }, 0, 0,
+        << Loaded { 1, 1, 1, { notDateTime(QString(100, QLatin1Char('a')) + QChar(0x2026)) }, 0, {},
                false };
     QTest::newRow("NUL bytes end each file's text")
         << AlarmFileSet { QByteArray("Dentist\r\n\0Standup\r\n", 20),
@@ -142,7 +142,7 @@ void TestHostileFiles::alarmFiles_data()
                                        << Loaded { 2, 2, 2, {}, 0, TextToDateTime(dentist), true };
     QTest::newRow("invalid UTF-8 is read as Latin-1") << AlarmFileSet {
         "Caf\xe9\r\n\xc3\x28\r\n", lines({ standup }) + "\xc3\x28\r\n", "Date\r\n\xff\r\n"
-    } << Loaded { 2, 2, 2, { notDateTime(QStringLiteral("Ã(")) }, 0, 0, false };
+    } << Loaded { 2, 2, 2, { notDateTime(QStringLiteral("Ã(")) }, 0, {}, false };
     {
         // Daily alarms a day apart and later; the earliest in the middle of the list.
         QStringList times;
@@ -166,7 +166,7 @@ void TestHostileFiles::alarmFiles_data()
             << AlarmFileSet { junk(64 * 1024, 1), times, junk(64 * 1024, 3) }
             << Loaded { int(AlarmFiles::DecodeLines(junk(64 * 1024, 1)).size()),
                    int(timeLines.size()), int(AlarmFiles::DecodeLines(junk(64 * 1024, 3)).size()),
-                   { notDateTime(QuotedInError(timeLines.value(0))) }, 0, 0, false };
+                   { notDateTime(QuotedInError(timeLines.value(0))) }, 0, {}, false };
     }
 }
 

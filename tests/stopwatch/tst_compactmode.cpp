@@ -1,16 +1,21 @@
 #include "app/vezizovazi.h"
 #include "common/ProfileFile.h"
 #include "components/ThdTimer.h"
+#include "platform/ErrorBoundary.h"
 #include "platform/MouseDownButton.h"
 #include "platform/SpinEdit.h"
 #include "tests/support/FakeEnvironment.h"
 #include "tests/support/FormFixture.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -29,8 +34,13 @@ private Q_SLOTS:
     void stopwatchRunsOnInTheStrip();
     void closingInCompactMode();
     void countdownEndBringsTheFullWindowBack();
+    void pageKeysLeaveTheStripAlone_data();
+    void pageKeysLeaveTheStripAlone();
+    void screenReaderFindsNoTabInTheStrip();
     void refusedWriteLeavesAWindowShown_data();
     void refusedWriteLeavesAWindowShown();
+    void refusedWriteLetsTheAlertRunInFull_data();
+    void refusedWriteLetsTheAlertRunInFull();
 
 private:
     void createForm();
@@ -39,6 +49,8 @@ private:
     QByteArray settingsText() const;
     /// The window and the strip's controls as "name left,top widthxheight", and what is hidden.
     QStringList layout() const;
+    /// Whether the tab row shows, and which tabs are enabled: "shown 11111".
+    QString tabAccess() const;
 
     FormFixture m_fixture;
     TForm1* m_form = nullptr;
@@ -131,6 +143,15 @@ QStringList TestCompactMode::layout() const
             + (hidden.isEmpty() ? QStringLiteral("none") : hidden.join(QLatin1Char(' '))) };
 }
 
+QString TestCompactMode::tabAccess() const
+{
+    QString text = m_form->PageControl1->tabBar()->isVisible() ? QStringLiteral("shown ")
+                                                               : QStringLiteral("hidden ");
+    for (int index = 0; index < m_form->PageControl1->count(); ++index)
+        text += m_form->PageControl1->isTabEnabled(index) ? QLatin1Char('1') : QLatin1Char('0');
+    return text;
+}
+
 void TestCompactMode::inAndOutWithThePositionsStored()
 {
     TForm1& form = *m_form;
@@ -219,6 +240,128 @@ void TestCompactMode::closingInCompactMode()
     QCOMPARE(m_form->pos(), QPoint(300, 200));
 }
 
+void TestCompactMode::pageKeysLeaveTheStripAlone_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("toWindow");
+    // The page the key brings in front of the full window; none where it turns no page.
+    QTest::addColumn<QString>("nextPage");
+    const struct
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString nextPage;
+    } keys[] = {
+        { "Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, QStringLiteral("Tempo") },
+        { "Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier,
+            QStringLiteral("Alarm") },
+        // Qt 6.4 turns no page on these in the full window either; the strip keeps to its page
+        // under a Qt that does.
+        { "Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, QString() },
+        { "Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, QString() },
+    };
+    for (const auto& key : keys) {
+        // Through the window as the window system delivers a key, and straight to the widget
+        // with the focus.
+        for (const bool toWindow : { true, false })
+            QTest::addRow("%s, %s", key.name, toWindow ? "window" : "focus widget")
+                << key.key << key.modifiers << toWindow << key.nextPage;
+    }
+}
+
+void TestCompactMode::pageKeysLeaveTheStripAlone()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, toWindow);
+    QFETCH(QString, nextPage);
+    TForm1& form = *m_form;
+    const auto press = [&] {
+        // The offscreen platform keeps the window focused through its hide and show, so the
+        // application is told again which window is active (window shortcuts match only there).
+        QApplication::setActiveWindow(&form);
+        QCOMPARE(QApplication::activeWindow(), &form);
+        // A key the window itself took would prove nothing: it goes to a control of the page.
+        QWidget* const focus = QApplication::focusWidget();
+        QVERIFY(focus && form.TabSheet4->isAncestorOf(focus));
+        if (toWindow)
+            QTest::keyClick(form.windowHandle(), key, modifiers);
+        else
+            QTest::keyClick(focus, key, modifiers);
+    };
+    QSignalSpy turned(form.PageControl1, &QTabWidget::currentChanged);
+
+    clickSmall();
+    QCOMPARE(tabAccess(), QStringLiteral("hidden 00100"));
+    const QPoint display = form.CurrentFreeze->mapTo(&form, QPoint());
+    press();
+    // Not even for a moment on another page.
+    QCOMPARE(turned.size(), 0);
+    QCOMPARE(layout(), kCompactLayout);
+    QCOMPARE(tabAccess(), QStringLiteral("hidden 00100"));
+    QVERIFY(form.CurrentFreeze->isVisible());
+    QCOMPARE(form.CurrentFreeze->mapTo(&form, QPoint()), display);
+    QVERIFY(form.TabSheet4->isAncestorOf(QApplication::focusWidget()));
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Stopwatch: 00:00:00:00"));
+
+    // Out of the strip, the tabs are back and the same key turns the page.
+    clickSmall();
+    QCOMPARE(layout(), kFullLayout);
+    QCOMPARE(tabAccess(), QStringLiteral("shown 11111"));
+    if (nextPage.isEmpty())
+        return;
+    press();
+    QCOMPARE(form.PageControl1->tabText(form.PageControl1->currentIndex()), nextPage);
+}
+
+void TestCompactMode::screenReaderFindsNoTabInTheStrip()
+{
+    TForm1& form = *m_form;
+    QAccessibleInterface* tabRow
+        = QAccessible::queryAccessibleInterface(form.PageControl1->tabBar());
+    QVERIFY(tabRow);
+    // The tab row's children are its tabs, then its scroll buttons.
+    QList<QAccessibleInterface*> tabs;
+    for (int index = 0; index < tabRow->childCount(); ++index) {
+        if (tabRow->child(index)->role() == QAccessible::PageTab)
+            tabs << tabRow->child(index);
+    }
+    QCOMPARE(tabs.size(), 5);
+    const auto tabsShowing = [&] {
+        QString showing;
+        for (const QAccessibleInterface* tab : tabs)
+            showing += tab->state().invisible ? QLatin1Char('0') : QLatin1Char('1');
+        return showing;
+    };
+    const auto pressTab = [&](int index) {
+        QAccessibleActionInterface* actions = tabs.at(index)->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    };
+
+    clickSmall();
+    QCOMPARE(tabsShowing(), QStringLiteral("00000"));
+    QWidget* const focus = form.focusWidget();
+    QVERIFY(focus && form.TabSheet4->isAncestorOf(focus));
+    for (int index = 0; index < tabs.size(); ++index) {
+        pressTab(index);
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet4);
+    }
+    QCOMPARE(layout(), kCompactLayout);
+    // The strip shows its display and keeps the focus where it was.
+    QVERIFY(form.CurrentFreeze->isVisible());
+    QCOMPARE(form.focusWidget(), focus);
+
+    clickSmall();
+    QCOMPARE(tabsShowing(), QStringLiteral("11111"));
+    pressTab(0);
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+}
+
 void TestCompactMode::countdownEndBringsTheFullWindowBack()
 {
     TForm1& form = *m_form;
@@ -263,11 +406,79 @@ void TestCompactMode::refusedWriteLeavesAWindowShown()
     QTest::mouseClick(form.SWSmall, Qt::LeftButton);
     QCOMPARE(m_fixture.boxTexts(),
         QStringList { QStringLiteral("Unable to write to ") + m_fixture.fake().settingsFile });
-    // Never hidden for good: the full window shows, where it was (entering) or where the strip
-    // was (leaving), as an ordinary window.
+    // Never hidden for good: the full window shows as an ordinary window, where it was
+    // (entering) or where the file, now unreadable, puts it (leaving: the default place).
     QVERIFY(form.isVisible());
     QCOMPARE(layout(), kFullLayout);
-    QCOMPARE(form.pos(), entering ? QPoint(300, 200) : QPoint(50, 60));
+    QCOMPARE(form.pos(), entering ? QPoint(300, 200) : QPoint(186, 114));
+}
+
+void TestCompactMode::refusedWriteLetsTheAlertRunInFull_data()
+{
+    QTest::addColumn<bool>("alarm");
+    QTest::newRow("countdown's end") << false;
+    QTest::newRow("due alarm") << true;
+}
+
+void TestCompactMode::refusedWriteLetsTheAlertRunInFull()
+{
+    QFETCH(bool, alarm);
+    TForm1& form = *m_form;
+    FakeEnvironment& fake = m_fixture.fake();
+    if (alarm) {
+        form.Append(QStringLiteral("due"), fake.ticks.now() + 1.0 / 86400, QStringLiteral("Date"));
+        form.Append(QStringLiteral("next"), fake.ticks.now() + 2.0 / 86400, QStringLiteral("Date"));
+        form.FindNextAlarm();
+    } else {
+        form.SpinEdit3->setValue(1);
+        form.ButtonTimerStart->click();
+    }
+    clickSmall();
+    QVERIFY(QFile::remove(fake.settingsFile));
+    QVERIFY(QDir().mkdir(fake.settingsFile));
+    // By the time the refusal shows, every step of the alert has run.
+    QStringList seenUnderTheBox;
+    m_fixture.duringNextBox([&] {
+        seenUnderTheBox << layout().first() << layout().at(1);
+        if (alarm) {
+            seenUnderTheBox << QStringLiteral("snooze %1, panel %2, page %3")
+                                   .arg(form.ButtonSnooze->isEnabled())
+                                   .arg(form.PanelAlarm->isVisible())
+                                   .arg(form.PageControl1->currentIndex());
+        } else {
+            seenUnderTheBox << QStringLiteral("%1, Time's Up %2, page %3")
+                                   .arg(form.ButtonTimerStart->text())
+                                   .arg(form.LabelTimes->isVisible())
+                                   .arg(form.PageControl1->currentIndex());
+        }
+    });
+    const std::size_t portAccesses = fake.ports.accesses.size();
+    if (alarm) {
+        fake.ticks.advance(1500);
+        RunHandler([&] { form.TimerTitleTimer(); }); // as the ticker's slot runs it
+    } else {
+        fake.timerClock.advance(1000ms);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture.boxTexts().size(), 1, 5000);
+    }
+    QCOMPARE(m_fixture.boxTexts(),
+        QStringList { QStringLiteral("Unable to write to ") + fake.settingsFile });
+    QCOMPARE(seenUnderTheBox,
+        (QStringList { QStringLiteral("window 303x193, normal"),
+            alarm ? QStringLiteral("tabs 11111, Alarm in front")
+                  : QStringLiteral("tabs 11111, Timer in front"),
+            alarm ? QStringLiteral("snooze 1, panel 1, page 1")
+                  : QStringLiteral("OK, Time's Up 1, page 0") }));
+    // The siren sounded before the refusal was shown.
+    QVERIFY(fake.ports.accesses.size() > portAccesses);
+    QCOMPARE(form.pos(), QPoint(186, 114));
+    if (alarm) {
+        // Acknowledged, the alarm lets the next one ring: none is swallowed.
+        QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+        fake.ticks.advance(2000);
+        form.TimerTitleTimer();
+        QCOMPARE(form.lAlarm->text(), QStringLiteral("next"));
+        QVERIFY(form.ButtonSnooze->isEnabled());
+    }
 }
 
 QTEST_MAIN(TestCompactMode)

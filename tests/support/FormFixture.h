@@ -12,7 +12,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <utility>
 
 /// The real main window on a faked environment, run in a temporary working directory of its own
 /// (where it reads and writes the alarm files), with every message box answered at once and
@@ -31,10 +33,13 @@ public:
         m_titles.clear();
         m_texts.clear();
         m_positions.clear();
+        m_duringBox = nullptr;
         MessageBoxes::setResponder([this](const QString& title, const QString& text) {
             m_titles << title;
             m_texts << text;
             m_positions << MessageBoxes::requestedPosition().value_or(QPoint(-1, -1));
+            if (m_duringBox)
+                std::exchange(m_duringBox, nullptr)();
         });
         m_fake = std::make_unique<FakeEnvironment>();
         m_fake->ticks.setNow(now);
@@ -83,6 +88,10 @@ public:
     /// Where each box's frame was asked to be placed on the screen; (-1, -1) where nowhere.
     const QList<QPoint>& boxPositions() const { return m_positions; }
 
+    /// Runs action inside the next box, before it is answered, as the timers and signals that a
+    /// modal box's event loop serves run while it waits for the user.
+    void duringNextBox(std::function<void()> action) { m_duringBox = std::move(action); }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousDir;
@@ -91,4 +100,5 @@ private:
     QStringList m_titles;
     QStringList m_texts;
     QList<QPoint> m_positions;
+    std::function<void()> m_duringBox;
 };
