@@ -114,7 +114,7 @@ void TestAlarmPage::startsComposing()
     QCOMPARE(form.eAlarmMessage->palette().color(QPalette::Text), QColor(192, 192, 192));
     QCOMPARE(form.lbAlarms->model()->rowCount(), 1);
     QCOMPARE(form.lbAlarms->model()->index(0, 0).data().toString(), QStringLiteral("Standup"));
-    QCOMPARE(form.NextAlarmTime, EncodeDateTime(QDate(2026, 12, 22), QTime(9, 15)));
+    QCOMPARE(form.NextAlarmTime.value_or(-1.0), EncodeDateTime(QDate(2026, 12, 22), QTime(9, 15)));
     QVERIFY(!form.ButtonSnooze->isEnabled() && form.ButtonAlarmSet->isEnabled());
     QVERIFY(!form.PanelAlarm->isVisible() && form.GroupBoxAlarmTime->isVisible());
     QCOMPARE(form.lbAlarms->geometry(), QRect(80, 64, 201, 57));
@@ -314,7 +314,7 @@ void TestAlarmPage::selectingAndDeletingAlarms()
     // Nothing is selected now, so a second press deletes nothing.
     QTest::mouseClick(form.BAlarmDelete, Qt::LeftButton);
     QCOMPARE(form.lbAlarms->model()->rowCount(), 2);
-    QCOMPARE(form.NextAlarmTime, EncodeDateTime(QDate(2026, 12, 21), QTime(7, 45)));
+    QCOMPARE(form.NextAlarmTime.value_or(-1.0), EncodeDateTime(QDate(2026, 12, 21), QTime(7, 45)));
     QCOMPARE(m_fixture.titledBoxes(), QStringList {});
 }
 
@@ -463,7 +463,7 @@ void TestAlarmPage::failedSaveIsShownOnceAfterTheSteps()
     // Every step of "Set Alarm" ran: the alarm is set, the field reset, the search done.
     QCOMPARE(form.lbAlarms->model()->rowCount(), 1);
     QCOMPARE(form.eAlarmMessage->text(), QStringLiteral("<Click here and type the alarm message>"));
-    QCOMPARE(form.NextAlarmTime, EncodeDateTime(QDate(2026, 12, 21), QTime(0, 0)));
+    QCOMPARE(form.NextAlarmTime.value_or(-1.0), EncodeDateTime(QDate(2026, 12, 21), QTime(0, 0)));
     QVERIFY(!QFile::exists(QStringLiteral("ZVAlarms.txt")));
 
     // The next change saves what the list holds by then.

@@ -12,12 +12,13 @@
 using Due = std::optional<TDateTime>;
 Q_DECLARE_METATYPE(Due)
 
-namespace QTest {
-template<> char* toString(const Due& due)
+namespace {
+/// A due time as the tests compare it: its value to the last digit, or "none".
+QString dueText(const Due& due)
 {
-    return due ? QTest::toString(*due) : qstrdup("none");
+    return due ? QString::number(*due, 'g', 17) : QStringLiteral("none");
 }
-} // namespace QTest
+} // namespace
 
 namespace {
 
@@ -222,14 +223,14 @@ void TestAlarmRules::findNextAlarm()
     alarms.store.NextAlarmTime = 1;
     alarms.store.FindNextAlarm();
     QCOMPARE(alarms.store.NextAlarmIndex, index);
-    QCOMPARE(alarms.store.NextAlarmTime, time);
+    QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(time));
 
     // An entry that is not date-time text ends the search; the last result stands.
     alarms.store.AlarmTimes.append(QStringLiteral("soon"));
     QCOMPARE(errorOf([&] { alarms.store.FindNextAlarm(); }),
         QStringLiteral("'soon' is not a valid date and time"));
     QCOMPARE(alarms.store.NextAlarmIndex, index);
-    QCOMPARE(alarms.store.NextAlarmTime, time);
+    QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(time));
 }
 
 void TestAlarmRules::firesOnlyStrictlyAfterTheDueMoment_data()
@@ -342,7 +343,7 @@ void TestAlarmRules::dailyAdvance()
     alarms.press(false, acknowledged);
     QCOMPARE(alarms.store.AlarmTimes, QStringList { alarms.text(next) });
     QCOMPARE(alarms.store.AlarmKinds, QStringList { AlarmStore::EveryDayKind });
-    QCOMPARE(alarms.store.NextAlarmTime, next);
+    QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(next));
     alarms.tickAt(acknowledged + 1.0 / 86400);
     QCOMPARE(alarms.view.sirens, 0);
 }
@@ -414,7 +415,7 @@ void TestAlarmRules::missedAlarmsRingOneByOneEarliestFirst()
             QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third") }));
     QCOMPARE(
         alarms.messages(), (QStringList { QStringLiteral("future"), QStringLiteral("third") }));
-    QCOMPARE(alarms.store.NextAlarmTime, at(21, 23, 59, 59));
+    QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(at(21, 23, 59, 59)));
 }
 
 void TestAlarmRules::acknowledgingTheOnlyOneDateAlarm()
@@ -428,7 +429,7 @@ void TestAlarmRules::acknowledgingTheOnlyOneDateAlarm()
     alarms.tickAt(at(21, 8, 1));
     alarms.press(false, at(21, 8, 1));
     QVERIFY(alarms.store.AlarmTimes.isEmpty() && alarms.messages().isEmpty());
-    QCOMPARE(alarms.store.NextAlarmTime, Due());
+    QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(Due()));
     // The index is left as the last search made it.
     QCOMPARE(alarms.store.NextAlarmIndex, 0);
     alarms.store.NextAlarmIndex = 5;
@@ -525,7 +526,7 @@ void TestAlarmRules::setAlarm()
     QCOMPARE(alarms.store.AlarmTimes.first(), alarms.text(stored));
     QCOMPARE(alarms.store.AlarmKinds.first(), kind);
     QCOMPARE(alarms.store.NextAlarmIndex, 0);
-    QCOMPARE(alarms.store.NextAlarmTime, stored);
+    QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(stored));
     QVERIFY(alarms.view.placeholder);
     QCOMPARE(alarms.view.text, QStringLiteral("<Click here and type the alarm message>"));
     // The composing controls keep their settings.
@@ -561,7 +562,7 @@ void TestAlarmRules::refusedMessages()
     // The field returns to the placeholder and the closing steps run either way.
     QVERIFY(alarms.view.placeholder);
     QVERIFY(!alarms.view.panelVisible && alarms.view.groupVisible);
-    QCOMPARE(alarms.store.NextAlarmTime, refused ? Due() : Due(at(21, 0, 0)));
+    QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(refused ? Due() : Due(at(21, 0, 0))));
 }
 
 void TestAlarmRules::dailyAlarmSetInThePastIsDueAtOnce()
@@ -637,7 +638,7 @@ void TestAlarmRules::listClickWithAnEntryThatIsNotATime()
     // The faulty entry can be deleted by its selection.
     AlarmDeleteClicked(alarms.view, alarms.store);
     QVERIFY(alarms.messages().isEmpty());
-    QCOMPARE(alarms.store.NextAlarmTime, Due());
+    QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(Due()));
 }
 
 void TestAlarmRules::deleteAlarm()
@@ -655,11 +656,11 @@ void TestAlarmRules::deleteAlarm()
     AlarmDeleteClicked(alarms.view, alarms.store);
     QCOMPARE(alarms.messages(), QStringList { QStringLiteral("b") });
     QCOMPARE(alarms.store.AlarmKinds, QStringList { AlarmStore::EveryDayKind });
-    QCOMPARE(alarms.store.NextAlarmTime, at(23, 7, 0));
+    QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(at(23, 7, 0)));
     QVERIFY(alarms.view.placeholder);
     AlarmDeleteClicked(alarms.view, alarms.store);
     QCOMPARE(alarms.store.NextAlarmIndex, 0);
-    QCOMPARE(alarms.store.NextAlarmTime, Due());
+    QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(Due()));
 }
 
 void TestAlarmRules::enteringTheFields()

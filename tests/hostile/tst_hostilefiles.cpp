@@ -184,7 +184,12 @@ void TestHostileFiles::alarmFiles()
     QCOMPARE(form.AlarmKinds.size(), loaded.kinds);
     QCOMPARE(m_fixture.boxTexts(), loaded.boxes);
     QCOMPARE(form.NextAlarmIndex, loaded.nextIndex);
-    QCOMPARE(form.NextAlarmTime, loaded.nextTime);
+    // Compared as text: GCC's sanitizer build takes optional == optional for a read of an unset
+    // value.
+    const auto dueText = [](const std::optional<TDateTime>& due) {
+        return due ? QString::number(*due, 'g', 17) : QStringLiteral("none");
+    };
+    QCOMPARE(dueText(form.NextAlarmTime), dueText(loaded.nextTime));
 
     // The first tick rings a due alarm, with whatever its message holds.
     const QStringList messages = form.AlarmMessages.stringList();
