@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <exception>
 
 TForm1* Form1 = nullptr;
 
@@ -279,17 +280,18 @@ void TForm1::RunAlert(const std::function<void()>& steps)
     // the countdown's refused write in the middle of the countdown's steps.
     std::optional<QString> deferred;
     std::optional<QString>* const outer = std::exchange(m_alertError, &deferred);
+    // An error of the steps themselves goes on to the handler's boundary, after the report.
+    std::exception_ptr failure;
     try {
         steps();
     } catch (...) {
-        m_alertError = outer;
-        if (deferred)
-            ShowException(*deferred);
-        throw;
+        failure = std::current_exception();
     }
     m_alertError = outer;
     if (deferred)
         ShowException(*deferred);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TForm1::DeferAlertError(const QString& text)

@@ -5,21 +5,31 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 
 /// Shows an error that ended a handler: a message box with the error's text, titled with the
 /// application title. The program goes on.
 void ShowException(const QString& text);
 
+/// Runs a step; an error raised inside ends it there and comes back as the text a box would
+/// show. Empty when the step ran to its end.
+template<typename Step> std::optional<QString> ErrorOf(Step&& step) noexcept
+{
+    try {
+        step();
+    } catch (const AppError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+    return std::nullopt;
+}
+
 /// Runs one event handler; an error raised inside ends it there and is shown by ShowException.
 template<typename Handler> void RunHandler(Handler&& handler) noexcept
 {
-    try {
-        handler();
-    } catch (const AppError& error) {
-        ShowException(error.message());
-    } catch (const std::exception& error) {
-        ShowException(QString::fromLocal8Bit(error.what()));
-    }
+    if (const std::optional<QString> error = ErrorOf(handler))
+        ShowException(*error);
 }
 
 /// A slot for connect() that runs a member handler inside the error boundary.

@@ -2,9 +2,9 @@
 // time, "Big", "Lap" and "Start"/"Stop". The mode is on while SWSmall reads "Big". Each mode keeps
 // a window position of its own in the settings file, written the moment the mode is left.
 #include "app/vezizovazi.h"
-#include "common/AppError.h"
 #include "common/Captions.h"
 #include "common/SettingsKeys.h"
+#include "platform/ErrorBoundary.h"
 #include "platform/MouseDownButton.h"
 
 #include <QLabel>
@@ -114,11 +114,6 @@ void TForm1::LeaveCompactModeForAlert()
 {
     if (!CompactModeOn())
         return;
-    try {
-        RestoreNormalSize();
-    } catch (const AppError& error) {
-        DeferAlertError(error.message());
-    } catch (const std::exception& error) {
-        DeferAlertError(QString::fromLocal8Bit(error.what()));
-    }
+    if (const std::optional<QString> error = ErrorOf([this] { RestoreNormalSize(); }))
+        DeferAlertError(*error);
 }

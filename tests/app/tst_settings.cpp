@@ -2,6 +2,7 @@
 #include "common/DateTimeText.h"
 #include "platform/SpinEdit.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/TempoTyping.h"
 #include "tests/support/TimerPageShown.h"
 
 #include <QCheckBox>
@@ -234,10 +235,7 @@ void TestSettings::typedTempoIsSavedAsTheBeatKeepsIt()
     form.PageControl1->setCurrentWidget(form.TabSheet5);
     QVERIFY(QTest::qWaitForWindowActive(&form));
     SpinEdit* const field = form.SpinEditTempo;
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, typed);
+    TypeTempo(form, typed);
     // No Enter and no focus change: the field still holds the number of before.
     QVERIFY(field->hasFocus());
     QCOMPARE(field->value(), 60);

@@ -6,6 +6,7 @@
 #include "platform/MouseDownButton.h"
 #include "platform/SpinEdit.h"
 #include "tests/support/FakeEnvironment.h"
+#include "tests/support/TempoTyping.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -72,12 +73,7 @@ void TestTempoPage::press(int times)
 
 void TestTempoPage::typeTempo(const QString& text)
 {
-    SpinEdit* field = m_form->SpinEditTempo;
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
+    TypeTempo(*m_form, text);
 }
 
 void TestTempoPage::advanceToBeat(std::chrono::milliseconds by, qsizetype beats)
