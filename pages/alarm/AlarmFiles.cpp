@@ -45,24 +45,33 @@ QStringList AlarmFiles::DecodeLines(QByteArray bytes)
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
 
+    // Each line is UTF-8 or, where it is not, Latin-1: one line of a single-byte system among
+    // UTF-8 lines leaves the others as they are. CR and LF are the same bytes in both.
+    const auto decodeLine = [&bytes](qsizetype start, qsizetype end) {
+        const QByteArrayView line(bytes.constData() + start, end - start);
+        // Only the file's first line drops a byte-order mark; elsewhere U+FEFF is text. Stateless:
+        // a sequence cut off at the line's end is an error, not kept for more bytes.
+        QStringDecoder utf8(QStringDecoder::Utf8,
+            QStringDecoder::Flag::Stateless
+                | (start == 0 ? QStringDecoder::Flag::Default
+                              : QStringDecoder::Flag::ConvertInitialBom));
+        QString text = utf8.decode(line);
+        return utf8.hasError() ? QString::fromLatin1(line) : text;
+    };
     QStringList lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
             continue;
-        lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+        lines << decodeLine(start, i);
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
             ++i;
         start = i + 1;
     }
-    if (start < text.size())
-        lines << text.mid(start);
+    if (start < bytes.size())
+        lines << decodeLine(start, bytes.size());
     return lines;
 }
 

@@ -14,7 +14,7 @@ inline const QString MessagesFile = QStringLiteral("ZVAlarms.txt");
 inline const QString TimesFile = QStringLiteral("ZVAlarmTimes.txt");
 inline const QString KindsFile = QStringLiteral("ZVAlarmSet.txt");
 
-/// The lines of a file's bytes. A NUL byte ends the text; the rest is UTF-8, or Latin-1 when it
+/// The lines of a file's bytes. A NUL byte ends the text; each line is UTF-8, or Latin-1 when it
 /// is not valid UTF-8. A line ends at CR LF, a lone CR or a lone LF; a last line without an end
 /// is a line; an empty line is an entry.
 QStringList DecodeLines(QByteArray bytes);

@@ -115,6 +115,13 @@ void TestAlarmFiles::decodeLines_data()
     QTest::newRow("not UTF-8: Latin-1")
         << QByteArray("Caf\xe9\r\nna\xefve\r\n")
         << QStringList { QStringLiteral("Café"), QStringLiteral("naïve") };
+    QTest::newRow("one line not UTF-8 leaves the UTF-8 lines intact")
+        << QByteArray("Caf\xc3\xa9 call\r\nna\xefve\r\n\xe2\x82\xac\r\n")
+        << QStringList { QStringLiteral("Café call"), QStringLiteral("naïve"),
+               QStringLiteral("€") };
+    QTest::newRow("U+FEFF after the first line is text") << QByteArray(
+        "a\r\n\xef\xbb\xbf"
+        "b\r\n") << QStringList { QStringLiteral("a"), QStringLiteral("\uFEFFb") };
     QTest::newRow("a UTF-8 byte-order mark is not text") << QByteArray("\xef\xbb\xbf"
                                                                        "a\r\n")
                                                          << lines({ "a" });
