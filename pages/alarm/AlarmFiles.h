@@ -27,8 +27,13 @@ QByteArray EncodeLines(const QStringList& lines);
 /// The path of a file name inside directory; an empty directory is the current one.
 QString PathIn(const QString& directory, const QString& name);
 
+/// The largest alarm file read: far above the bytes of 100,000 alarms.
+inline constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
+
 /// Reads the lines of file name in directory into lines if the file exists, and returns whether
-/// it did. Raises AppError "Cannot open file <name>" for one that exists and cannot be read.
+/// it did. Only a regular file of at most MaxFileBytes is read, directly or through a link of the
+/// user's own, without blocking; anything else that is there (a folder, a FIFO, another user's
+/// link, a larger file) or cannot be read raises AppError "Cannot open file <name>".
 bool ReadLines(const QString& directory, const QString& name, QStringList& lines);
 
 /// One file of a save: its name and its lines.

@@ -118,8 +118,9 @@ void AlarmStore::LoadAlarmFiles(const QString& directory)
             AlarmTimes = lines;
         if (AlarmFiles::ReadLines(directory, AlarmFiles::KindsFile, lines))
             AlarmKinds = lines;
-    } catch (const AppError&) {
+    } catch (...) {
         // Half of the alarms would pair messages with the wrong times; none is shown instead.
+        // Any failure (memory too) counts, so that a half-read store is never saved.
         AlarmMessages.setStringList({});
         AlarmTimes.clear();
         AlarmKinds.clear();

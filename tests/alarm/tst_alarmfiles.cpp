@@ -11,6 +11,8 @@
 #include <array>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,7 +71,9 @@ private Q_SLOTS:
     void encodeLines();
     void longMessagesAndOtherScriptsRoundTrip();
     void loadsEachFileThatExists();
+    void unreadableFileLeavesTheStoreEmptyAndUnsaved_data();
     void unreadableFileLeavesTheStoreEmptyAndUnsaved();
+    void ownLinkIsFollowed();
     void directoryInTheWayOfASave();
     void writeFailureLeavesTheOldFiles();
     void killedSaveLeavesTheOldFiles_data();
@@ -201,11 +205,47 @@ void TestAlarmFiles::loadsEachFileThatExists()
     QCOMPARE(contents(AlarmFiles::KindsFile), QByteArray());
 }
 
+namespace {
+/// What stands in the times file's place.
+enum class InThePlace { Folder, Fifo, LargerThanTheCap, AnotherUsersLink };
+} // namespace
+
+void TestAlarmFiles::unreadableFileLeavesTheStoreEmptyAndUnsaved_data()
+{
+    QTest::addColumn<int>("inThePlace");
+    QTest::newRow("a folder") << int(InThePlace::Folder);
+    QTest::newRow("a FIFO: refused without waiting for a writer") << int(InThePlace::Fifo);
+    QTest::newRow("a file over 64 MiB") << int(InThePlace::LargerThanTheCap);
+    QTest::newRow("another user's link") << int(InThePlace::AnotherUsersLink);
+}
+
 void TestAlarmFiles::unreadableFileLeavesTheStoreEmptyAndUnsaved()
 {
+    QFETCH(int, inThePlace);
     put(AlarmFiles::MessagesFile, "one\r\n");
     put(AlarmFiles::KindsFile, "Date\r\n");
-    QVERIFY(QDir().mkdir(AlarmFiles::TimesFile));
+    const QByteArray times = QFile::encodeName(AlarmFiles::TimesFile);
+    switch (static_cast<InThePlace>(inThePlace)) {
+    case InThePlace::Folder:
+        QVERIFY(QDir().mkdir(AlarmFiles::TimesFile));
+        break;
+    case InThePlace::Fifo:
+        QCOMPARE(::mkfifo(times.constData(), 0600), 0);
+        break;
+    case InThePlace::LargerThanTheCap: {
+        // Sparse: the size without the disk space.
+        QFile file(AlarmFiles::TimesFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(AlarmFiles::MaxFileBytes + 1));
+        break;
+    }
+    case InThePlace::AnotherUsersLink:
+        put(QStringLiteral("target"), "21 Dec 2026 07:30:00\r\n");
+        QVERIFY(QFile::link(QStringLiteral("target"), AlarmFiles::TimesFile));
+        if (::lchown(times.constData(), 65534, 65534) != 0)
+            QSKIP("giving the link to another user needs root");
+        break;
+    }
     AlarmStore store;
     QCOMPARE(errorOf([&] { store.LoadAlarmFiles(); }),
         QStringLiteral("Cannot open file ZVAlarmTimes.txt"));
@@ -214,11 +254,24 @@ void TestAlarmFiles::unreadableFileLeavesTheStoreEmptyAndUnsaved()
     QVERIFY(!store.SavesAllowed());
 
     // The run's alarms are not written over the ones that could not be read.
-    QVERIFY(QDir().rmdir(AlarmFiles::TimesFile));
     store.Append(QStringLiteral("new"), 46377, AlarmStore::OneDateKind);
     store.SaveAlarmFiles();
     QCOMPARE(contents(AlarmFiles::MessagesFile), QByteArray("one\r\n"));
-    QVERIFY(!QFile::exists(AlarmFiles::TimesFile));
+    QCOMPARE(contents(AlarmFiles::KindsFile), QByteArray("Date\r\n"));
+}
+
+void TestAlarmFiles::ownLinkIsFollowed()
+{
+    QVERIFY(QDir().mkdir(QStringLiteral("elsewhere")));
+    put(QStringLiteral("elsewhere/times"), "21 Dec 2026 07:30:00\r\n");
+    QVERIFY(QFile::link(QStringLiteral("elsewhere/times"), AlarmFiles::TimesFile));
+    // A link to nothing is no file, as a missing one.
+    QVERIFY(QFile::link(QStringLiteral("elsewhere/none"), AlarmFiles::KindsFile));
+    AlarmStore store;
+    QCOMPARE(errorOf([&] { store.LoadAlarmFiles(); }), QString());
+    QCOMPARE(store.AlarmTimes, QStringList { QStringLiteral("21 Dec 2026 07:30:00") });
+    QVERIFY(store.AlarmKinds.isEmpty());
+    QVERIFY(store.SavesAllowed());
 }
 
 void TestAlarmFiles::directoryInTheWayOfASave()
