@@ -190,8 +190,10 @@ bool SingleInstance::readClient(int fd)
     if (!complete && got > 0 && line.size() <= kLongestLine)
         return true; // the rest of the line is on its way
     if (complete && line.left(line.indexOf('\n') + 1) == kRequest) {
-        // A few bytes on a fresh socket: the write does not wait.
-        [[maybe_unused]] const ssize_t sent = ::write(fd, kAnswer.constData(), kAnswer.size());
+        // A few bytes on a fresh socket: the send does not wait. A peer gone already is no
+        // signal that ends this program (SIGPIPE), only a send that fails.
+        [[maybe_unused]] const ssize_t sent = ::send(
+            fd, kAnswer.constData(), static_cast<std::size_t>(kAnswer.size()), MSG_NOSIGNAL);
         Q_EMIT comeForwardRequested();
     }
     return false;
@@ -223,7 +225,8 @@ bool SingleInstance::askFirstToComeForward(int timeoutMs)
     while (written < kRequest.size()) {
         if (!WaitFor(fd, POLLOUT, deadline))
             return false;
-        const ssize_t sent = ::write(fd, kRequest.constData() + written, kRequest.size() - written);
+        const ssize_t sent = ::send(fd, kRequest.constData() + written,
+            static_cast<std::size_t>(kRequest.size() - written), MSG_NOSIGNAL);
         if (sent < 0 && errno != EAGAIN && errno != EINTR)
             return false;
         written += std::max<ssize_t>(sent, 0);

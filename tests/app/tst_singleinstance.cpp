@@ -60,6 +60,7 @@ private Q_SLOTS:
     void otherFoldersAreNotOneProgram();
     void strangersAreNotAnswered_data();
     void strangersAreNotAnswered();
+    void peerThatLeavesCannotEndTheProgram();
     void crashedProgramsSocketIsReplaced();
     void unreachableFirstGivesUp();
 
@@ -149,6 +150,20 @@ void TestSingleInstance::strangersAreNotAnswered()
     // A real request is still answered afterwards.
     SingleInstance second(m_folder->path(), m_runtime->path());
     QVERIFY(AskedAndAnswered(second, forward, 1));
+}
+
+void TestSingleInstance::peerThatLeavesCannotEndTheProgram()
+{
+    SingleInstance first(m_folder->path(), m_runtime->path());
+    QSignalSpy forward(&first, &SingleInstance::comeForwardRequested);
+    // The request, and gone before the answer: the answer meets a closed socket.
+    const int fd = SendRaw(socketPath(m_folder->path()), QByteArrayLiteral("come forward\n"));
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QTRY_COMPARE_WITH_TIMEOUT(forward.count(), 1, 10000);
+    // Still here, and still answering.
+    SingleInstance second(m_folder->path(), m_runtime->path());
+    QVERIFY(AskedAndAnswered(second, forward, 2));
 }
 
 void TestSingleInstance::crashedProgramsSocketIsReplaced()
