@@ -193,8 +193,14 @@ void TForm1::FormClose()
     // value() holds only the last one the typing ended with.
     Settings->writeInteger(Key::Tempo, Key::TempoKey, MetronomeTempo(SpinEditTempo->shownNumber()));
 
-    // Every value is in the file already; the stores go.
+    // Every value is in the file already; the stores go, and nothing runs after the last save:
+    // a tick queued before this finds the window closed (a close or the session's end).
     Settings.reset();
+    for (QTimer* timer : { TimerTitle, SWTimer })
+        timer->stop();
+    TimerTimer->setEnabled(false);
+    TGenTimer->setEnabled(false);
+    m_closed = true;
 }
 
 void TForm1::ReadWindowPosition(QStringView topKey, QStringView leftKey)
@@ -234,11 +240,6 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // Nothing that runs outlives the close: a late tick would find the stores gone.
-    for (QTimer* timer : { TimerTitle, SWTimer })
-        timer->stop();
-    TimerTimer->setEnabled(false);
-    TGenTimer->setEnabled(false);
     event->accept();
 }
 
@@ -269,6 +270,8 @@ QString TForm1::StatusText() const
 
 void TForm1::TimerTitleTimer()
 {
+    if (m_closed)
+        return;
     TApplication::setTitle(StatusText());
     setWindowTitle(TApplication::Title());
     AlarmCheck();

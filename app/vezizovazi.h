@@ -89,6 +89,8 @@ public:
     void FinishCreation();
     /// FormCreate has run: the settings have been read, and a close saves them.
     bool Created() const { return m_created; }
+    /// FormClose has saved: the stores are gone, and every timer is stopped.
+    bool Closed() const { return m_closed; }
     void TimerTitleTimer();
 
     // Timer page handlers (pages/timer/TimerPage.cpp)
@@ -186,6 +188,8 @@ private:
     std::optional<QString>* m_alertError = nullptr;
     bool m_pagesBuilt = false; // the Timer, Alarm, Stopwatch and Tempo pages exist
     bool m_created = false;
+    /// The last save has run (FormClose): no tick, alarm check or beat runs any more.
+    bool m_closed = false;
 };
 
 /// The main window, reachable program-wide as the single instance while it exists.

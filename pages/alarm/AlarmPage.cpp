@@ -380,8 +380,8 @@ void TForm1::AlarmNotificationAction(const QString& key)
 
 void TForm1::AlarmCheck()
 {
-    if (!m_pagesBuilt)
-        return; // the alarms are not loaded yet
+    if (!m_pagesBuilt || m_closed)
+        return; // the alarms are not loaded yet, or saved for the last time
     AlarmPageView view(*this);
     RunAlert([&] { ::AlarmCheck(view, *this, m_ticks); });
 }

@@ -166,6 +166,8 @@ void TForm1::TempogenbuttonClick()
 
 void TForm1::TGenTimerTimer()
 {
+    if (m_closed)
+        return;
     // The beep is placed at the tick's due time, not at the moment the GUI thread runs it.
     MetronomePageView view(*this, [this] {
         if (m_messageBeep)

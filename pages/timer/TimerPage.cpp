@@ -249,6 +249,9 @@ void TForm1::Button2Click()
 
 void TForm1::TimerTimerTimer()
 {
+    // A tick handed over before the last save finds the settings it could write gone.
+    if (m_closed)
+        return;
     TimerPageView view(*this);
     RunAlert([&] { CountdownTick(view, RemainingSeconds); });
 }

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void refusedWriteLeavesAWindowShown();
     void refusedWriteLetsTheAlertRunInFull_data();
     void refusedWriteLetsTheAlertRunInFull();
+    void nothingRunsAfterTheLastSave_data();
+    void nothingRunsAfterTheLastSave();
 
 private:
     void createForm();
@@ -479,6 +481,41 @@ void TestCompactMode::refusedWriteLetsTheAlertRunInFull()
         QCOMPARE(form.lAlarm->text(), QStringLiteral("next"));
         QVERIFY(form.ButtonSnooze->isEnabled());
     }
+}
+
+void TestCompactMode::nothingRunsAfterTheLastSave_data()
+{
+    QTest::addColumn<bool>("countdown");
+    QTest::newRow("a status tick with an alarm due") << false;
+    QTest::newRow("a countdown's last tick") << true;
+}
+
+void TestCompactMode::nothingRunsAfterTheLastSave()
+{
+    QFETCH(bool, countdown);
+    TForm1& form = *m_form;
+    FakeEnvironment& fake = m_fixture.fake();
+    form.SpinEdit3->setValue(1);
+    form.ButtonTimerStart->click();
+    form.Append(QStringLiteral("due"), fake.ticks.now() + 1.0 / 86400, QStringLiteral("Date"));
+    form.FindNextAlarm();
+    clickSmall();
+    // The session's end saves as a close does, and frees the settings.
+    form.FormClose();
+    QVERIFY(form.Closed() && !form.Settings);
+    QVERIFY(!form.TimerTitle->isActive() && !form.TimerTimer->Enabled());
+    // A tick queued before the save still arrives: it finds the window closed.
+    fake.ticks.advance(1500);
+    RunHandler([&] {
+        if (countdown)
+            form.TimerTimerTimer();
+        else
+            form.TimerTitleTimer();
+    });
+    QCOMPARE(m_fixture.boxTexts(), QStringList {});
+    QCOMPARE(form.SWSmall->text(), QStringLiteral("Big"));
+    QVERIFY(!form.ButtonSnooze->isEnabled());
+    QCOMPARE(form.ButtonTimerStart->text(), QStringLiteral("Stop"));
 }
 
 QTEST_MAIN(TestCompactMode)
