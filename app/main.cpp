@@ -1,4 +1,5 @@
 #include "app/vezizovazi.h"
+#include "common/AppError.h"
 #include "common/SettingsLocation.h"
 #include "components/PCSpk.h"
 #include "components/ThdTimerClock.h"
@@ -72,6 +73,10 @@ int main(int argc, char** argv)
     SessionGuard sessionGuard([&form] {
         if (form.Settings && form.Created())
             form.FormClose();
+        // Nobody is left to ask: the alarms that a run which could not read its files cannot
+        // save are reported on standard error, with a failing status.
+        if (form.UnsavedChanges())
+            throw AppError(form.SaveRefusal());
     });
     form.Notifications = &notifications;
     QObject::connect(&notifications, &DesktopNotifications::actionInvoked, &form,

@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/Layout.h"
+#include "platform/MessageBox.h"
 #include "platform/MouseDownButton.h"
 #include "platform/PageControl.h"
 #include "platform/SpinEdit.h"
@@ -228,6 +229,14 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (!Settings || !m_created) {
         Settings.reset();
         event->accept();
+        return;
+    }
+    // A run that could not read its alarm files cannot save the alarms set in it: the user
+    // decides whether to close all the same.
+    if (UnsavedChanges()
+        && !MessageBoxes::question(
+            this, TApplication::Title(), SaveRefusal() + QStringLiteral(" Close anyway?"))) {
+        event->ignore();
         return;
     }
     // A failed save keeps the window open; closing again saves again from the first step.

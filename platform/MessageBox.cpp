@@ -12,6 +12,12 @@ MessageBoxes::Responder& responder()
     return instance;
 }
 
+bool& answer()
+{
+    static bool yes = false;
+    return yes;
+}
+
 std::optional<QPoint>& requested()
 {
     static std::optional<QPoint> position;
@@ -56,6 +62,23 @@ void MessageBoxes::information(
     QWidget* parent, const QString& title, const QString& text, QPoint topLeft)
 {
     show(parent, title, text, topLeft);
+}
+
+bool MessageBoxes::question(QWidget* parent, const QString& title, const QString& text)
+{
+    if (responder()) {
+        responder()(title, text);
+        return answer();
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void MessageBoxes::setAnswer(bool yes)
+{
+    answer() = yes;
 }
 
 std::optional<QPoint> MessageBoxes::requestedPosition()

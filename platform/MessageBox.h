@@ -23,6 +23,13 @@ void information(QWidget* parent, const QString& title, const QString& text);
 /// A modal box with an OK button whose top-left corner (its frame's) lies at topLeft on the screen.
 void information(QWidget* parent, const QString& title, const QString& text, QPoint topLeft);
 
+/// A modal question with Yes and No buttons, No the default; true for Yes. A responder sees it as
+/// any box and answers it as setAnswer() says.
+bool question(QWidget* parent, const QString& title, const QString& text);
+
+/// How the responder answers the questions that follow: Yes when true. No until set.
+void setAnswer(bool yes);
+
 /// While a responder answers a box: where that box was asked to be placed, if anywhere.
 std::optional<QPoint> requestedPosition();
 

@@ -110,13 +110,17 @@ void AlarmStore::CreateLists()
 
 void AlarmStore::LoadAlarmFiles(const QString& directory)
 {
+    const QString* reading = nullptr;
     try {
         QStringList lines;
-        if (AlarmFiles::ReadLines(directory, AlarmFiles::MessagesFile, lines))
+        reading = &AlarmFiles::MessagesFile;
+        if (AlarmFiles::ReadLines(directory, *reading, lines))
             AlarmMessages.setStringList(lines);
-        if (AlarmFiles::ReadLines(directory, AlarmFiles::TimesFile, lines))
+        reading = &AlarmFiles::TimesFile;
+        if (AlarmFiles::ReadLines(directory, *reading, lines))
             AlarmTimes = lines;
-        if (AlarmFiles::ReadLines(directory, AlarmFiles::KindsFile, lines))
+        reading = &AlarmFiles::KindsFile;
+        if (AlarmFiles::ReadLines(directory, *reading, lines))
             AlarmKinds = lines;
     } catch (...) {
         // Half of the alarms would pair messages with the wrong times; none is shown instead.
@@ -124,15 +128,29 @@ void AlarmStore::LoadAlarmFiles(const QString& directory)
         AlarmMessages.setStringList({});
         AlarmTimes.clear();
         AlarmKinds.clear();
-        m_savesAllowed = false;
+        m_unreadFile = *reading;
         throw;
     }
 }
 
+QString AlarmStore::SaveRefusal() const
+{
+    if (SavesAllowed())
+        return {};
+    return QStringLiteral("The alarms of this run cannot be saved: %1 could not be read at start.")
+        .arg(m_unreadFile);
+}
+
 void AlarmStore::SaveAlarmFiles(const QString& directory, const AlarmFiles::SaveProbe& probe)
 {
-    if (!m_savesAllowed)
+    if (!SavesAllowed()) {
+        // Never in silence: the first change that is not saved says why, once.
+        if (m_changes > 0 && !m_refusalReported) {
+            m_refusalReported = true;
+            throw AppError(SaveRefusal());
+        }
         return;
+    }
     const QStringList messages = messageList();
     AlarmFiles::ReplaceAll(directory,
         { AlarmFiles::FileLines { AlarmFiles::MessagesFile, &messages },

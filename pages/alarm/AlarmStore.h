@@ -57,18 +57,24 @@ public:
     void CreateLists();
 
     /// Loads each of the three files that exists (an empty directory: the current one). A file
-    /// that exists and cannot be read raises "Cannot open file <name>"; the store then stays
-    /// empty, and saving is refused for the rest of the run, so the unreadable alarms are not
-    /// overwritten with fewer.
+    /// that exists and cannot be read raises "Cannot open file <name>", and any other failure of
+    /// the load its own error; the store then stays empty, and saving is refused for the rest of
+    /// the run, so the unreadable alarms are not overwritten with fewer.
     void LoadAlarmFiles(const QString& directory = {});
 
     /// Writes the three lists to their files, replacing all three together (AlarmFiles::
-    /// ReplaceAll). Does nothing in a run whose files could not be read. Raises "Cannot create
-    /// file <name>" when a file cannot be written; the old files are then unchanged.
+    /// ReplaceAll). Raises "Cannot create file <name>" when a file cannot be written; the old
+    /// files are then unchanged. In a run whose files could not be read it writes nothing, and
+    /// raises SaveRefusal() the first time the lists have changes that are not saved.
     void SaveAlarmFiles(const QString& directory = {}, const AlarmFiles::SaveProbe& probe = {});
 
     /// Whether this run may write the alarm files.
-    bool SavesAllowed() const { return m_savesAllowed; }
+    bool SavesAllowed() const { return m_unreadFile.isEmpty(); }
+    /// Why this run's alarms cannot be saved, naming the file that could not be read; empty
+    /// while they can.
+    QString SaveRefusal() const;
+    /// Alarms were set, changed or deleted in a run that cannot save them.
+    bool UnsavedChanges() const { return !SavesAllowed() && m_changes > 0; }
 
     /// Counts the changes made to the lists through the operations above (insert, append,
     /// replace, delete), so that a handler's caller can tell whether the alarms need saving.
@@ -80,6 +86,8 @@ private:
     QStringList messageList() const { return AlarmMessages.stringList(); }
 
     DateTimeTextCodec m_codec;
-    bool m_savesAllowed = true;
+    /// The file the load could not read; empty when the load succeeded.
+    QString m_unreadFile;
+    bool m_refusalReported = false;
     std::uint64_t m_changes = 0;
 };

@@ -253,9 +253,15 @@ void TestAlarmFiles::unreadableFileLeavesTheStoreEmptyAndUnsaved()
     QVERIFY(store.AlarmTimes.isEmpty() && store.AlarmKinds.isEmpty());
     QVERIFY(!store.SavesAllowed());
 
-    // The run's alarms are not written over the ones that could not be read.
+    // The run's alarms are not written over the ones that could not be read, and not in
+    // silence: the first save of a change says why, once.
+    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }), QString());
     store.Append(QStringLiteral("new"), 46377, AlarmStore::OneDateKind);
-    store.SaveAlarmFiles();
+    QVERIFY(store.UnsavedChanges());
+    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }),
+        QStringLiteral("The alarms of this run cannot be saved: ZVAlarmTimes.txt could not be read "
+                       "at start."));
+    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }), QString());
     QCOMPARE(contents(AlarmFiles::MessagesFile), QByteArray("one\r\n"));
     QCOMPARE(contents(AlarmFiles::KindsFile), QByteArray("Date\r\n"));
 }

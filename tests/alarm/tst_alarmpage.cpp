@@ -53,6 +53,7 @@ private Q_SLOTS:
     void selectingAndDeletingAlarms();
     void enteringTheDateFieldChecksOneDate();
     void unreadableFileAtStart();
+    void alarmsThatCannotBeSavedAreNeverLostInSilence();
     void saveThatCannotWriteKeepsTheWindowOpen();
     void everyChangeIsSavedAtOnce_data();
     void everyChangeIsSavedAtOnce();
@@ -351,6 +352,38 @@ void TestAlarmPage::unreadableFileAtStart()
     QVERIFY(!QFile::exists(QStringLiteral("ZVAlarmSet.txt")));
 }
 
+void TestAlarmPage::alarmsThatCannotBeSavedAreNeverLostInSilence()
+{
+    QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarmTimes.txt")));
+    put(QStringLiteral("ZVAlarms.txt"), QStringLiteral("kept\r\n"));
+    TForm1& form = m_fixture.start();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    const QString refusal = QStringLiteral(
+        "The alarms of this run cannot be saved: ZVAlarmTimes.txt could not be read at start.");
+    // Two alarms set: the first change says it is not saved, once.
+    for (const QString& message : { QStringLiteral("first"), QStringLiteral("second") }) {
+        QTest::mouseClick(form.eAlarmMessage, Qt::LeftButton);
+        QTest::keyClicks(form.eAlarmMessage, message);
+        QTest::mouseClick(form.ButtonAlarmSet, Qt::LeftButton);
+    }
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 2);
+    QCOMPARE(m_fixture.boxTexts(),
+        (QStringList { QStringLiteral("Cannot open file ZVAlarmTimes.txt"), refusal }));
+
+    // The close asks; No keeps the window and its alarms.
+    MessageBoxes::setAnswer(false);
+    QVERIFY(!form.close());
+    QVERIFY(form.isVisible());
+    QCOMPARE(m_fixture.boxTexts().last(), refusal + QStringLiteral(" Close anyway?"));
+    QCOMPARE(form.lbAlarms->model()->rowCount(), 2);
+    // Yes closes, and the files that could not be read are left as they were.
+    MessageBoxes::setAnswer(true);
+    QVERIFY(form.close());
+    QCOMPARE(m_fixture.boxTexts().size(), 4);
+    QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")), QByteArray("kept\r\n"));
+    QVERIFY(QFileInfo(QStringLiteral("ZVAlarmTimes.txt")).isDir());
+}
+
 void TestAlarmPage::saveThatCannotWriteKeepsTheWindowOpen()
 {
     TForm1& form = m_fixture.start();
@@ -477,7 +510,7 @@ void TestAlarmPage::failedSaveIsShownOnceAfterTheSteps()
 
 namespace {
 /// A modal box of the Alarm page's handlers, or of the close, under which the event loop runs.
-enum class ModalBox { RefusedMessage, FailedSave, FailedClose };
+enum class ModalBox { RefusedMessage, FailedSave, FailedClose, CloseAnyway };
 } // namespace
 
 void TestAlarmPage::alarmDueUnderAModalBoxKeepsRinging_data()
@@ -494,6 +527,9 @@ void TestAlarmPage::alarmDueUnderAModalBoxKeepsRinging_data()
         { "refused message", ModalBox::RefusedMessage, "You must type an alarm message." },
         { "failed save", ModalBox::FailedSave, "Cannot create file ZVAlarmSet.txt" },
         { "failed close", ModalBox::FailedClose, "Cannot create file ZVAlarmSet.txt" },
+        { "close anyway? answered No", ModalBox::CloseAnyway,
+            "The alarms of this run cannot be saved: ZVAlarmSet.txt could not be read at start. "
+            "Close anyway?" },
     };
     for (const auto& row : boxes) {
         for (const bool resume : { false, true }) {
@@ -509,10 +545,24 @@ void TestAlarmPage::alarmDueUnderAModalBoxKeepsRinging()
     QFETCH(bool, resume);
     QFETCH(QString, text);
     // Nothing is due at the start; "soon" falls due while the box waits for the user.
+    const bool unsaved = static_cast<ModalBox>(box) == ModalBox::CloseAnyway;
     writeAlarmFiles(QStringLiteral("in two days\r\nsoon\r\n"),
         QStringLiteral("23 Dec 2026 12:00:00\r\n21 Dec 2026 12:00:30\r\n"),
         QStringLiteral("Date\r\nDate\r\n"));
+    if (unsaved) {
+        // The kinds unreadable at start: the same alarms, set in a run that cannot save them.
+        QVERIFY(QFile::remove(QStringLiteral("ZVAlarmSet.txt")));
+        QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarmSet.txt")));
+    }
     TForm1& form = m_fixture.start();
+    if (unsaved) {
+        form.Append(QStringLiteral("in two days"),
+            EncodeDateTime(QDate(2026, 12, 23), QTime(12, 0)), QStringLiteral("Date"));
+        form.Append(QStringLiteral("soon"), EncodeDateTime(QDate(2026, 12, 21), QTime(12, 0, 30)),
+            QStringLiteral("Date"));
+        form.FindNextAlarm();
+    }
+    const qsizetype boxesBefore = m_fixture.boxTexts().size();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
     m_fixture.duringNextBox([&] {
         m_fixture.fake().ticks.setNow(EncodeDateTime(QDate(2026, 12, 21), QTime(12, 1)));
@@ -540,8 +590,12 @@ void TestAlarmPage::alarmDueUnderAModalBoxKeepsRinging()
         QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarmSet.txt")));
         QVERIFY(!form.close());
         break;
+    case ModalBox::CloseAnyway:
+        MessageBoxes::setAnswer(false);
+        QVERIFY(!form.close());
+        break;
     }
-    QCOMPARE(m_fixture.boxTexts(), QStringList { text });
+    QCOMPARE(m_fixture.boxTexts().mid(boxesBefore), QStringList { text });
 
     // The alarm that began to ring inside the box rings on: nothing of the page to select or
     // delete another alarm by, and the index still on the alarm that rang.
@@ -561,7 +615,8 @@ void TestAlarmPage::alarmDueUnderAModalBoxKeepsRinging()
     QVERIFY(!form.AlarmMessages.stringList().contains(QStringLiteral("soon")));
     QVERIFY(form.AlarmMessages.stringList().contains(QStringLiteral("in two days")));
     QVERIFY(form.GroupBoxAlarmTime->isVisible() && !form.ButtonSnooze->isEnabled());
-    QCOMPARE(fileBytes(), storeBytes(form));
+    if (!unsaved)
+        QCOMPARE(fileBytes(), storeBytes(form));
 }
 
 void TestAlarmPage::longMessagesAreElidedWithoutAScrollBar()

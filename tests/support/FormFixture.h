@@ -52,6 +52,7 @@ public:
         m_form.reset();
         m_fake.reset();
         MessageBoxes::setResponder({});
+        MessageBoxes::setAnswer(false);
         TApplication::setTitle(QStringLiteral("Zelvane"));
         if (!m_previousDir.isEmpty())
             QDir::setCurrent(m_previousDir);
