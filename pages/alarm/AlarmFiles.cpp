@@ -145,6 +145,19 @@ bool AlarmFiles::ReadLines(const QString& directory, const QString& name, QStrin
     return true;
 }
 
+bool AlarmFiles::AnyExists(const QString& directory)
+{
+    for (const QString* name : { &MessagesFile, &TimesFile, &KindsFile }) {
+        struct stat entry
+        {
+        };
+        if (::lstat(QFile::encodeName(PathIn(directory, *name)).constData(), &entry) == 0
+            || errno != ENOENT)
+            return true;
+    }
+    return false;
+}
+
 void AlarmFiles::ReplaceAll(
     const QString& directory, const std::array<FileLines, 3>& files, const SaveProbe& probe)
 {

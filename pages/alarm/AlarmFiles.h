@@ -36,6 +36,9 @@ inline constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 /// link, a larger file) or cannot be read raises AppError "Cannot open file <name>".
 bool ReadLines(const QString& directory, const QString& name, QStringList& lines);
 
+/// Whether any of the three files (or anything under one of their names) is in directory.
+bool AnyExists(const QString& directory);
+
 /// One file of a save: its name and its lines.
 struct FileLines
 {

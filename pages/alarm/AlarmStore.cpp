@@ -152,9 +152,18 @@ void AlarmStore::SaveAlarmFiles(const QString& directory, const AlarmFiles::Save
         return;
     }
     const QStringList messages = messageList();
-    AlarmFiles::ReplaceAll(directory,
-        { AlarmFiles::FileLines { AlarmFiles::MessagesFile, &messages },
-            AlarmFiles::FileLines { AlarmFiles::TimesFile, &AlarmTimes },
-            AlarmFiles::FileLines { AlarmFiles::KindsFile, &AlarmKinds } },
-        probe);
+    try {
+        AlarmFiles::ReplaceAll(directory,
+            { AlarmFiles::FileLines { AlarmFiles::MessagesFile, &messages },
+                AlarmFiles::FileLines { AlarmFiles::TimesFile, &AlarmTimes },
+                AlarmFiles::FileLines { AlarmFiles::KindsFile, &AlarmKinds } },
+            probe);
+    } catch (const AppError&) {
+        // No alarm and no file: nothing is lost, and a folder where no file can be created
+        // does not keep the window from closing.
+        const bool nothingToSave = messages.isEmpty() && AlarmTimes.isEmpty()
+            && AlarmKinds.isEmpty() && !AlarmFiles::AnyExists(directory);
+        if (!nothingToSave)
+            throw;
+    }
 }

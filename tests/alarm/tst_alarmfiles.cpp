@@ -75,6 +75,7 @@ private Q_SLOTS:
     void unreadableFileLeavesTheStoreEmptyAndUnsaved();
     void ownLinkIsFollowed();
     void directoryInTheWayOfASave();
+    void folderWhereNoFileCanBeCreated();
     void writeFailureLeavesTheOldFiles();
     void killedSaveLeavesTheOldFiles_data();
     void killedSaveLeavesTheOldFiles();
@@ -278,6 +279,19 @@ void TestAlarmFiles::ownLinkIsFollowed()
     QCOMPARE(store.AlarmTimes, QStringList { QStringLiteral("21 Dec 2026 07:30:00") });
     QVERIFY(store.AlarmKinds.isEmpty());
     QVERIFY(store.SavesAllowed());
+}
+
+void TestAlarmFiles::folderWhereNoFileCanBeCreated()
+{
+    // No user, root included, creates a file there.
+    const QString folder = QStringLiteral("/proc/self");
+    AlarmStore store;
+    // Nothing to save and no file to replace: nothing is lost, nothing raised.
+    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(folder); }), QString());
+    // An alarm that cannot be saved is a failed save as ever.
+    store.Append(QStringLiteral("lost"), 46377, AlarmStore::OneDateKind);
+    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(folder); }),
+        QStringLiteral("Cannot create file ZVAlarms.txt"));
 }
 
 void TestAlarmFiles::directoryInTheWayOfASave()

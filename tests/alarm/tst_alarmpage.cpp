@@ -55,6 +55,7 @@ private Q_SLOTS:
     void unreadableFileAtStart();
     void alarmsThatCannotBeSavedAreNeverLostInSilence();
     void saveThatCannotWriteKeepsTheWindowOpen();
+    void closesWithNoAlarmsWhereNoFileCanBeCreated();
     void everyChangeIsSavedAtOnce_data();
     void everyChangeIsSavedAtOnce();
     void failedSaveIsShownOnceAfterTheSteps();
@@ -401,6 +402,15 @@ void TestAlarmPage::saveThatCannotWriteKeepsTheWindowOpen()
     QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")), QByteArray("kept\r\n"));
     QCOMPARE(contents(QStringLiteral("ZVAlarmTimes.txt")), QByteArray("24 Dec 2026 08:00:00\r\n"));
     QCOMPARE(contents(QStringLiteral("ZVAlarmSet.txt")), QByteArray("Date\r\n"));
+}
+
+void TestAlarmPage::closesWithNoAlarmsWhereNoFileCanBeCreated()
+{
+    TForm1& form = m_fixture.start();
+    // Started there: a folder where no user, root included, creates a file.
+    QVERIFY(QDir::setCurrent(QStringLiteral("/proc/self")));
+    QVERIFY(form.close());
+    QCOMPARE(m_fixture.boxTexts(), QStringList {});
 }
 
 QList<QByteArray> TestAlarmPage::storeBytes(const TForm1& form)
