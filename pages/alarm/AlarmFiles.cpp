@@ -180,8 +180,11 @@ void AlarmFiles::ReplaceAll(
         const QFileInfo old(target);
         QFile file(fresh);
         // The name taken by a directory would only fail at the rename, after the files before it
-        // had been replaced; it is refused before anything is replaced.
-        bool ok = !old.isDir()
+        // had been replaced; it is refused before anything is replaced. So is a file the user
+        // may not write (made read-only on purpose): replacing it would undo that choice.
+        const bool writable = !old.exists()
+            || ::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) == 0;
+        bool ok = writable && !old.isDir()
             && file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
         if (ok)
             written.push_back({ target, fresh });

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void ownLinkIsFollowed();
     void directoryInTheWayOfASave();
     void folderWhereNoFileCanBeCreated();
+    void readOnlyFileIsNotReplaced();
     void writeFailureLeavesTheOldFiles();
     void killedSaveLeavesTheOldFiles_data();
     void killedSaveLeavesTheOldFiles();
@@ -292,6 +294,42 @@ void TestAlarmFiles::folderWhereNoFileCanBeCreated()
     store.Append(QStringLiteral("lost"), 46377, AlarmStore::OneDateKind);
     QCOMPARE(errorOf([&] { store.SaveAlarmFiles(folder); }),
         QStringLiteral("Cannot create file ZVAlarms.txt"));
+}
+
+void TestAlarmFiles::readOnlyFileIsNotReplaced()
+{
+    put(AlarmFiles::MessagesFile, "kept\r\n");
+    QVERIFY(QFile::setPermissions(AlarmFiles::MessagesFile,
+        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const auto save = [] {
+        AlarmStore store;
+        fill(store, 1, QStringLiteral("new"));
+        return errorOf([&] { store.SaveAlarmFiles(); });
+    };
+    const QString refused = QStringLiteral("Cannot create file ZVAlarms.txt");
+    if (::geteuid() != 0) {
+        QCOMPARE(save(), refused);
+        QCOMPARE(contents(AlarmFiles::MessagesFile), QByteArray("kept\r\n"));
+        return;
+    }
+    // Root passes every permission check: the save runs as an unprivileged user who owns the
+    // folder and the read-only file.
+    constexpr uid_t kNobody = 65534;
+    QCOMPARE(::chown(".", kNobody, kNobody), 0);
+    QCOMPARE(::chown(QFile::encodeName(AlarmFiles::MessagesFile).constData(), kNobody, kNobody), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const bool asNobody = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+        const bool refusedAsNobody = asNobody && save() == refused;
+        ::_exit(!asNobody ? 2 : refusedAsNobody ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(contents(AlarmFiles::MessagesFile), QByteArray("kept\r\n"));
+    QVERIFY(!QFile::exists(AlarmFiles::TimesFile));
 }
 
 void TestAlarmFiles::directoryInTheWayOfASave()
