@@ -46,17 +46,30 @@ struct FileLines
     const QStringList* lines = nullptr;
 };
 
-/// Where a save is, for a test that interrupts it or a benchmark that times it: writing file
-/// index (bytes of it written so far), about to rename file index over its old version, or just
-/// done with that rename.
-enum class SaveStep { Writing, Renaming, Renamed };
+/// Where a save is, for a test that interrupts it (a failure or a kill there) or a benchmark that
+/// times it. Writing: bytes of new file index written so far; Written: that file flushed to the
+/// disk; BackedUp: old file index kept under a second name; Marked: the marker that the renames
+/// begin is on the disk; Renaming and Renamed: new file index about to replace the old, and done;
+/// Committed: the marker removed, the new files are the alarms; Cleaned: the second name of old
+/// file index removed. A probe that raises makes the save fail at that point.
+enum class SaveStep { Writing, Written, BackedUp, Marked, Renaming, Renamed, Committed, Cleaned };
 using SaveProbe = std::function<void(SaveStep step, int index, qint64 bytes)>;
 
-/// Replaces the files in directory with the given lines. Each new file is written beside the old
-/// one and flushed to the disk; only when all of them are written are they renamed over the old
-/// ones, in the given order. A failure before the renames leaves every old file as it was and
-/// raises AppError "Cannot create file <name>" for the file that failed.
+/// Replaces the three files in directory with the given lines, all of them or none: after a
+/// failure or a kill at any step, the files are the three old ones or the three new ones (a kill
+/// is put right at the next save or load, FinishInterruptedSave). Each new file is created under
+/// a name of its own beside the old one (never through a link or over a planted file), written
+/// and flushed; the old ones stay under a second name ("<name>.old") until the last rename.
+/// A file's link is followed when the link is the user's own; another user's link, a folder in a
+/// file's place, or a file the user may not write raises AppError "Cannot create file <name>"
+/// before anything is replaced, as does any failure before the commit. Failures after it (a
+/// second name that stays) are put right later and not reported.
 void ReplaceAll(
     const QString& directory, const std::array<FileLines, 3>& files, const SaveProbe& probe = {});
+
+/// Puts right a save that was killed: the old files back where its renames had begun, its second
+/// names and left new files removed otherwise. Acts only on files of the user's own. Returns the
+/// name of a file it could not put right, empty when all is well.
+QString FinishInterruptedSave(const QString& directory);
 
 } // namespace AlarmFiles

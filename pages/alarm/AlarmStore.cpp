@@ -110,17 +110,21 @@ void AlarmStore::CreateLists()
 
 void AlarmStore::LoadAlarmFiles(const QString& directory)
 {
-    const QString* reading = nullptr;
+    QString reading = AlarmFiles::MessagesFile; // the file a failure is put down to
     try {
+        // A save that a kill interrupted is put right before anything is read.
+        if (const QString stuck = AlarmFiles::FinishInterruptedSave(directory); !stuck.isEmpty()) {
+            reading = stuck;
+            throw AppError(QStringLiteral("Cannot open file %1").arg(stuck));
+        }
         QStringList lines;
-        reading = &AlarmFiles::MessagesFile;
-        if (AlarmFiles::ReadLines(directory, *reading, lines))
+        if (AlarmFiles::ReadLines(directory, reading, lines))
             AlarmMessages.setStringList(lines);
-        reading = &AlarmFiles::TimesFile;
-        if (AlarmFiles::ReadLines(directory, *reading, lines))
+        reading = AlarmFiles::TimesFile;
+        if (AlarmFiles::ReadLines(directory, reading, lines))
             AlarmTimes = lines;
-        reading = &AlarmFiles::KindsFile;
-        if (AlarmFiles::ReadLines(directory, *reading, lines))
+        reading = AlarmFiles::KindsFile;
+        if (AlarmFiles::ReadLines(directory, reading, lines))
             AlarmKinds = lines;
     } catch (...) {
         // Half of the alarms would pair messages with the wrong times; none is shown instead.
@@ -128,7 +132,7 @@ void AlarmStore::LoadAlarmFiles(const QString& directory)
         AlarmMessages.setStringList({});
         AlarmTimes.clear();
         AlarmKinds.clear();
-        m_unreadFile = *reading;
+        m_unreadFile = reading;
         throw;
     }
 }

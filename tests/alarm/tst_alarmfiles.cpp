@@ -1,6 +1,7 @@
 #include "pages/alarm/AlarmFiles.h"
 #include "pages/alarm/AlarmStore.h"
 #include "tests/alarm/AlarmTestSupport.h"
+#include "tests/alarm/SaveInterruption.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,6 +60,8 @@ std::array<QByteArray, 3> saveOldAlarms(AlarmStore& store)
 
 } // namespace
 
+Q_DECLARE_METATYPE(SavePoint)
+
 class TestAlarmFiles : public QObject
 {
     Q_OBJECT
@@ -79,9 +82,11 @@ private Q_SLOTS:
     void folderWhereNoFileCanBeCreated();
     void readOnlyFileIsNotReplaced();
     void writeFailureLeavesTheOldFiles();
-    void killedSaveLeavesTheOldFiles_data();
-    void killedSaveLeavesTheOldFiles();
+    void interruptedSaveLeavesOldOrNewFiles_data();
+    void interruptedSaveLeavesOldOrNewFiles();
     void replacingKeepsPermissionsAndLinks();
+    void plantedFilesAreNeverWrittenThrough_data();
+    void plantedFilesAreNeverWrittenThrough();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -379,46 +384,95 @@ void TestAlarmFiles::writeFailureLeavesTheOldFiles()
     QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3);
 }
 
-void TestAlarmFiles::killedSaveLeavesTheOldFiles_data()
+void TestAlarmFiles::interruptedSaveLeavesOldOrNewFiles_data()
 {
-    QTest::addColumn<QStringList>("killPoint");
-    QTest::newRow("messages half written") << lines({ "write", "0", "65536" });
-    QTest::newRow("messages written, times half") << lines({ "write", "1", "65536" });
-    QTest::newRow("messages and times written") << lines({ "write", "1", "end" });
-    QTest::newRow("all written, none renamed") << lines({ "rename", "0", "0" });
+    using Step = AlarmFiles::SaveStep;
+    QTest::addColumn<SavePoint>("point");
+    QTest::addColumn<bool>("kill");
+    QTest::addColumn<bool>("newFiles");
+    QTest::addColumn<QString>("error");
+    const struct
+    {
+        const char* name;
+        SavePoint point;
+    } points[] = {
+        { "messages half written", { Step::Writing, 0, 65536 } },
+        { "messages written", { Step::Written, 0, 0 } },
+        { "times half written", { Step::Writing, 1, 65536 } },
+        { "times written", { Step::Written, 1, 0 } },
+        { "all written", { Step::Written, 2, 0 } },
+        { "messages kept under a second name", { Step::BackedUp, 0, 0 } },
+        { "all kept under a second name", { Step::BackedUp, 2, 0 } },
+        { "marker down", { Step::Marked, 0, 0 } },
+        { "about to rename the messages", { Step::Renaming, 0, 0 } },
+        { "messages renamed", { Step::Renamed, 0, 0 } },
+        { "times renamed", { Step::Renamed, 1, 0 } },
+        { "all renamed", { Step::Renamed, 2, 0 } },
+        { "committed", { Step::Committed, 0, 0 } },
+        { "first second name removed", { Step::Cleaned, 0, 0 } },
+        { "last second name removed", { Step::Cleaned, 2, 0 } },
+    };
+    for (const auto& row : points) {
+        const bool committed = row.point.step == Step::Committed || row.point.step == Step::Cleaned;
+        const QString failure = committed
+            ? QString()
+            : QStringLiteral("Cannot create file ") + kFiles[row.point.index];
+        QTest::addRow("fail: %s", row.name) << row.point << false << committed << failure;
+        QTest::addRow("kill: %s", row.name) << row.point << true << committed << QString();
+    }
 }
 
-void TestAlarmFiles::killedSaveLeavesTheOldFiles()
+void TestAlarmFiles::interruptedSaveLeavesOldOrNewFiles()
 {
-    QFETCH(QStringList, killPoint);
+    QFETCH(SavePoint, point);
+    QFETCH(bool, kill);
+    QFETCH(bool, newFiles);
+    QFETCH(QString, error);
     AlarmStore store;
-    const std::array<QByteArray, 3> old = saveOldAlarms(store);
+    saveOldAlarms(store);
+    const QStringList oldMessages = store.AlarmMessages.stringList();
+    AlarmStore fresh;
+    FillInterruptedSave(fresh);
 
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/alarm_save_child"));
-    child.setArguments(killPoint);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start();
-    QVERIFY(child.waitForFinished(60000));
-    // The child died by the signal it raises at the kill point inside the save.
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(child.exitCode(), SIGKILL);
-    QStringList entries[3];
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(contents(kFiles[i]), old[i]);
-        entries[i] = AlarmFiles::DecodeLines(contents(kFiles[i]));
-        QCOMPARE(entries[i].size(), 3);
+    if (kill) {
+        QProcess child;
+        child.setProgram(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/alarm_save_child"));
+        child.setArguments({ QString::number(int(point.step)), QString::number(point.index),
+            QString::number(point.bytes) });
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start();
+        QVERIFY(child.waitForFinished(60000));
+        // The child died by the signal it raises at the kill point inside the save.
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.exitCode(), SIGKILL);
+    } else {
+        QCOMPARE(errorOf([&] {
+            fresh.SaveAlarmFiles({}, [&](AlarmFiles::SaveStep step, int index, qint64 written) {
+                if (point.reachedBy(step, index, written))
+                    throw AppError(QStringLiteral("injected"));
+            });
+        }),
+            error);
     }
-    QVERIFY(entries[0].first().startsWith(QStringLiteral("old")));
 
-    // The next save replaces the three files, and what the killed one left beside them.
-    fill(store, 5, QStringLiteral("next"));
-    store.SaveAlarmFiles();
+    // The next start finds the three old files or the three new ones, and nothing beside them.
     AlarmStore loaded;
-    loaded.LoadAlarmFiles();
-    QCOMPARE(loaded.AlarmMessages.stringList(), store.AlarmMessages.stringList());
-    QCOMPARE(loaded.AlarmTimes, store.AlarmTimes);
-    QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3);
+    QCOMPARE(errorOf([&] { loaded.LoadAlarmFiles(); }), QString());
+    const AlarmStore& expected = newFiles ? fresh : store;
+    QCOMPARE(loaded.AlarmMessages.stringList(),
+        newFiles ? fresh.AlarmMessages.stringList() : oldMessages);
+    QCOMPARE(loaded.AlarmTimes, expected.AlarmTimes);
+    QCOMPARE(loaded.AlarmKinds, expected.AlarmKinds);
+    QCOMPARE(
+        QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList { AlarmFiles::MessagesFile, AlarmFiles::KindsFile, AlarmFiles::TimesFile }));
+
+    // And the next save replaces them as ever.
+    fill(store, 5, QStringLiteral("next"));
+    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }), QString());
+    for (const QString& name : kFiles)
+        QCOMPARE(AlarmFiles::DecodeLines(contents(name)).size(), 5);
 }
 
 void TestAlarmFiles::replacingKeepsPermissionsAndLinks()
@@ -437,6 +491,67 @@ void TestAlarmFiles::replacingKeepsPermissionsAndLinks()
     QCOMPARE(contents(QStringLiteral("elsewhere/alarms")), QByteArray("new alarm 0\r\n"));
     // Owner, group and others; Qt adds the same bits again for the current user.
     QCOMPARE(QFile::permissions(AlarmFiles::TimesFile) & 0xF0FF, privateFile);
+}
+
+namespace {
+/// What another user planted in a shared folder, aimed at the file "victim".
+enum class Planted { LinkAtTheOldNewName, AnotherUsersLinkAtTheName, AnotherUsersMarker };
+} // namespace
+
+void TestAlarmFiles::plantedFilesAreNeverWrittenThrough_data()
+{
+    QTest::addColumn<int>("planted");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("ZVAlarms.txt.new -> victim") << int(Planted::LinkAtTheOldNewName) << QString();
+    QTest::newRow("another user's ZVAlarms.txt -> victim") << int(
+        Planted::AnotherUsersLinkAtTheName) << QStringLiteral("Cannot create file ZVAlarms.txt");
+    QTest::newRow("another user's marker of a save that never was")
+        << int(Planted::AnotherUsersMarker) << QStringLiteral("Cannot create file ZVAlarms.txt");
+}
+
+void TestAlarmFiles::plantedFilesAreNeverWrittenThrough()
+{
+    QFETCH(int, planted);
+    QFETCH(QString, error);
+    constexpr uid_t kOtherUser = 65534;
+    const auto giveAway = [](const QString& name) {
+        return ::lchown(QFile::encodeName(name).constData(), kOtherUser, kOtherUser) == 0;
+    };
+    put(QStringLiteral("victim"), "the victim's own\r\n");
+    AlarmStore store;
+    const QString marker = AlarmFiles::MessagesFile + QStringLiteral(".saving");
+    switch (static_cast<Planted>(planted)) {
+    case Planted::LinkAtTheOldNewName:
+        QVERIFY(QFile::link(
+            QStringLiteral("victim"), AlarmFiles::MessagesFile + QStringLiteral(".new")));
+        break;
+    case Planted::AnotherUsersLinkAtTheName:
+        QVERIFY(QFile::link(QStringLiteral("victim"), AlarmFiles::MessagesFile));
+        if (!giveAway(AlarmFiles::MessagesFile))
+            QSKIP("giving the link to another user needs root");
+        break;
+    case Planted::AnotherUsersMarker:
+        // A marker says: put the old files back, remove those that were not there before.
+        saveOldAlarms(store);
+        put(marker, "000\n");
+        if (!giveAway(marker))
+            QSKIP("giving the marker to another user needs root");
+        break;
+    }
+    const QByteArray before = contents(AlarmFiles::MessagesFile);
+    fill(store, 2, QStringLiteral("new"));
+    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }), error);
+    QCOMPARE(contents(QStringLiteral("victim")), QByteArray("the victim's own\r\n"));
+    if (error.isEmpty()) {
+        QCOMPARE(AlarmFiles::DecodeLines(contents(AlarmFiles::MessagesFile)).size(), 2);
+        return;
+    }
+    // Nothing replaced, and a load (which refuses another user's link) leaves the alarms as they
+    // are too.
+    QCOMPARE(contents(AlarmFiles::MessagesFile), before);
+    AlarmStore loaded;
+    errorOf([&] { loaded.LoadAlarmFiles(); });
+    QCOMPARE(contents(AlarmFiles::MessagesFile), before);
 }
 
 QTEST_GUILESS_MAIN(TestAlarmFiles)
