@@ -37,6 +37,12 @@ int main(int argc, char** argv)
     // alarms. A later start brings the running window forward instead.
     SingleInstance instance(QDir::currentPath());
     if (!instance.isFirst()) {
+        if (!instance.lockFailure().isEmpty()) {
+            std::fprintf(stderr,
+                "zelvane: cannot make sure no other Zelvane uses the alarms of this folder: %s\n",
+                qUtf8Printable(instance.lockFailure()));
+            return 1;
+        }
         if (instance.askFirstToComeForward(5000)) {
             std::fprintf(
                 stderr, "zelvane: already running in this folder; its window comes forward\n");

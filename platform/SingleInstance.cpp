@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -29,6 +30,8 @@ const QByteArray kRequest = QByteArrayLiteral("come forward\n");
 const QByteArray kAnswer = QByteArrayLiteral("coming\n");
 // A client that sends more than this without a line end is no later start of ours.
 constexpr qsizetype kLongestLine = 64;
+// A later start of ours sends its line at once; a client still silent by then is let go.
+constexpr int kClientTimeoutMs = 3000;
 
 /// The socket address of path; false when the path does not fit.
 bool SocketAddress(const QString& path, sockaddr_un& address)
@@ -53,6 +56,35 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline)
         if (ready == 0 || errno != EINTR)
             return false;
     }
+}
+
+/// A folder of the user's own that nobody else may write to: where the lock and the socket may
+/// lie without another user planting files under their names.
+bool PrivateFolder(const QString& folder)
+{
+    struct stat entry
+    {
+    };
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &entry) == 0
+        && S_ISDIR(entry.st_mode) && entry.st_uid == ::geteuid() && (entry.st_mode & 022) == 0;
+}
+
+/// The folder of the lock and the socket: the runtime folder, or where that is missing or shared
+/// a folder of the user's own cache made for it; empty when neither can be had.
+QString GuardFolder(const QString& runtimeDirectory)
+{
+    QString runtime = runtimeDirectory;
+    if (runtime.isEmpty())
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (PrivateFolder(runtime))
+        return runtime;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return {};
+    const QString own = QDir(cache).filePath(QStringLiteral("zelvane-run"));
+    QDir().mkpath(cache);
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    return PrivateFolder(own) ? own : QString();
 }
 
 /// Closes a socket when it goes out of scope.
@@ -89,27 +121,38 @@ SingleInstance::SingleInstance(
     const QString& folder, const QString& runtimeDirectory, QObject* parent)
     : QObject(parent)
 {
-    QString runtime = runtimeDirectory;
-    if (runtime.isEmpty())
-        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
+    // Never the shared temporary folder under a name others can guess: a lock or socket planted
+    // there would send every start away.
+    const QString runtime = GuardFolder(runtimeDirectory);
+    m_first = false;
+    if (runtime.isEmpty()) {
+        m_lockFailure = QStringLiteral("no private folder for its lock");
+        return;
+    }
     const QString canonical = QDir(folder).canonicalPath();
     const QString base = QDir(runtime).filePath(baseName(canonical.isEmpty() ? folder : canonical));
     m_socketPath = base + QStringLiteral(".socket");
 
     m_lockFd = ::open(QFile::encodeName(base + QStringLiteral(".lock")).constData(),
-        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_lockFd < 0) {
-        std::perror("zelvane: no lock file for this folder");
+        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat lock
+    {
+    };
+    if (m_lockFd < 0 || ::fstat(m_lockFd, &lock) != 0 || !S_ISREG(lock.st_mode)
+        || lock.st_uid != ::geteuid()) {
+        // Not first, so not free to write this folder's alarms over another program's.
+        m_lockFailure = QStringLiteral("its lock file cannot be opened");
+        if (m_lockFd >= 0)
+            ::close(m_lockFd);
+        m_lockFd = -1;
         return;
     }
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        m_first = false;
         ::close(m_lockFd);
         m_lockFd = -1;
         return;
     }
+    m_first = true;
     // The lock is ours, so a socket left there is a crashed program's.
     const QByteArray socketName = QFile::encodeName(m_socketPath);
     ::unlink(socketName.constData());
@@ -165,15 +208,21 @@ void SingleInstance::answer()
         }
         m_clients.emplace(fd, QByteArray());
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
-            const int client = static_cast<int>(notifier->socket());
-            if (readClient(client))
-                return;
+        const auto drop = [this, notifier] {
+            if (!notifier->isEnabled())
+                return; // dropped already, by the other of its two ends
             notifier->setEnabled(false);
             notifier->deleteLater();
+            const int client = static_cast<int>(notifier->socket());
             ::close(client);
             m_clients.erase(client);
+        };
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, drop] {
+            if (!readClient(static_cast<int>(notifier->socket())))
+                drop();
         });
+        // A client that sends nothing is let go: it holds no socket for ever.
+        QTimer::singleShot(kClientTimeoutMs, notifier, drop);
     }
 }
 
@@ -203,22 +252,36 @@ bool SingleInstance::askFirstToComeForward(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     sockaddr_un address {};
-    if (!SocketAddress(m_socketPath, address))
+    if (m_socketPath.isEmpty() || !SocketAddress(m_socketPath, address))
         return false;
+    // Only a socket of the user's own, answered by a program of the user's own: another
+    // user's socket that says "coming" would send every start away.
+    const auto ownSocket = [this] {
+        struct stat entry
+        {
+        };
+        return ::lstat(QFile::encodeName(m_socketPath).constData(), &entry) == 0
+            && S_ISSOCK(entry.st_mode) && entry.st_uid == ::geteuid();
+    };
     // The first program may hold the lock a moment before it listens.
     std::unique_ptr<SocketHolder> socket;
     for (;;) {
         socket = std::make_unique<SocketHolder>(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         if (socket->fd() < 0)
             return false;
-        if (::connect(socket->fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address)
-            == 0)
+        if (ownSocket()
+            && ::connect(socket->fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address)
+                == 0)
             break;
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
     }
     const int fd = socket->fd();
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid())
+        return false;
     // Non-blocking from here on, so that the deadline holds for every step.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     qsizetype written = 0;

@@ -10,7 +10,10 @@
 /// folder holds an flock()ed lock file, which the kernel lets go when the program ends in any
 /// way (a crash included), and listens on a local socket beside it; a later start in the same
 /// folder finds the lock taken and asks the first, through that socket, to bring its window
-/// forward. Only the same user's programs are answered. GUI thread only.
+/// forward. The lock and the socket lie in the user's runtime folder, or a folder of the user's
+/// own cache where that is missing, never in a folder others may write to. Only the same user's
+/// programs are answered, and a later start talks only to the same user's socket and program.
+/// GUI thread only.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -24,9 +27,12 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    /// True when this program is the first in its folder (or no lock could be made, so that a
-    /// start is never refused for want of a runtime folder).
+    /// True when this program is the first in its folder: it holds the folder's lock. False when
+    /// another holds it, and when no lock could be had (lockFailure()): a program that cannot
+    /// make sure it is alone does not write the folder's alarms.
     bool isFirst() const { return m_first; }
+    /// Why no lock could be had; empty when the lock was had or is held by another program.
+    QString lockFailure() const { return m_lockFailure; }
 
     /// For a later start: asks the first program to come forward and waits up to timeoutMs for
     /// its answer. False when it could not be reached.
@@ -45,6 +51,7 @@ private:
     bool readClient(int fd);
 
     QString m_socketPath;
+    QString m_lockFailure;
     int m_lockFd = -1;
     bool m_first = true;
     int m_listenFd = -1; // listening; -1 when a later start cannot reach this one

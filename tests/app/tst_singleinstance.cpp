@@ -9,7 +9,10 @@
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -63,8 +66,19 @@ private Q_SLOTS:
     void peerThatLeavesCannotEndTheProgram();
     void crashedProgramsSocketIsReplaced();
     void unreachableFirstGivesUp();
+    void silentClientIsLetGo();
+    void lockThatCannotBeHadIsNotFirst_data();
+    void lockThatCannotBeHadIsNotFirst();
+    void sharedRuntimeFolderIsNotUsed();
+    void anotherUsersSocketSendsNoStartAway();
 
 private:
+    QString lockPath(const QString& folder) const
+    {
+        return QDir(m_runtime->path())
+            .filePath(
+                SingleInstance::baseName(QDir(folder).canonicalPath()) + QStringLiteral(".lock"));
+    }
     QString socketPath(const QString& folder) const
     {
         return QDir(m_runtime->path())
@@ -194,6 +208,109 @@ void TestSingleInstance::unreachableFirstGivesUp()
     // Nobody listening at all.
     ::unlink(QFile::encodeName(socketPath(m_folder->path())).constData());
     QVERIFY(!second.askFirstToComeForward(300));
+}
+
+void TestSingleInstance::silentClientIsLetGo()
+{
+    SingleInstance first(m_folder->path(), m_runtime->path());
+    const int fd = SendRaw(socketPath(m_folder->path()), QByteArray());
+    QVERIFY(fd >= 0);
+    // Connected and silent: the first closes the connection after a few seconds.
+    ssize_t got = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            char reply[16];
+            got = ::recv(fd, reply, sizeof reply, MSG_DONTWAIT);
+            return got == 0 || (got < 0 && errno != EAGAIN);
+        }(),
+        15000);
+    ::close(fd);
+}
+
+void TestSingleInstance::lockThatCannotBeHadIsNotFirst_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a folder at the lock's name") << false;
+    QTest::newRow("a link at the lock's name") << true;
+}
+
+void TestSingleInstance::lockThatCannotBeHadIsNotFirst()
+{
+    QFETCH(bool, link);
+    const QString lock = lockPath(m_folder->path());
+    const QTemporaryDir elsewhere;
+    if (link)
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("target")), lock));
+    else
+        QVERIFY(QDir().mkdir(lock));
+    SingleInstance start(m_folder->path(), m_runtime->path());
+    // Never first without the lock: two programs would write the folder's alarms over each other.
+    QVERIFY(!start.isFirst());
+    QVERIFY(!start.lockFailure().isEmpty());
+    QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("target"))));
+}
+
+void TestSingleInstance::sharedRuntimeFolderIsNotUsed()
+{
+    // A runtime folder others may write to: the lock and the socket go to the user's own cache.
+    QVERIFY(QFile::setPermissions(m_runtime->path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    SingleInstance first(m_folder->path(), m_runtime->path());
+    qunsetenv("XDG_CACHE_HOME");
+    QVERIFY(first.isFirst());
+    QVERIFY(!QFile::exists(lockPath(m_folder->path())));
+    const QString own = QDir(cache.path()).filePath(QStringLiteral("zelvane-run"));
+    QVERIFY(QFile::exists(
+        QDir(own).filePath(SingleInstance::baseName(QDir(m_folder->path()).canonicalPath())
+            + QStringLiteral(".lock"))));
+    struct stat folder
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(own).constData(), &folder), 0);
+    QCOMPARE(folder.st_mode & 0777, 0700u);
+}
+
+void TestSingleInstance::anotherUsersSocketSendsNoStartAway()
+{
+    // The lock is held (by this test), and another user's socket at the socket's name answers
+    // as the first program would.
+    const int lock = ::open(QFile::encodeName(lockPath(m_folder->path())).constData(),
+        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0);
+    const QByteArray path = QFile::encodeName(socketPath(m_folder->path()));
+    const int planted = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    QVERIFY(::bind(planted, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(::listen(planted, 4) == 0);
+    if (::chown(path.constData(), 65534, 65534) != 0) {
+        ::close(planted);
+        ::close(lock);
+        QSKIP("giving the socket to another user needs root");
+    }
+    QVERIFY(::chmod(path.constData(), 0777) == 0);
+    auto answering = std::async(std::launch::async, [planted] {
+        pollfd wait { planted, POLLIN, 0 };
+        if (::poll(&wait, 1, 3000) <= 0)
+            return false;
+        const int client = ::accept(planted, nullptr, nullptr);
+        char request[64];
+        [[maybe_unused]] const ssize_t got = ::read(client, request, sizeof request);
+        [[maybe_unused]] const ssize_t sent = ::send(client, "coming\n", 7, MSG_NOSIGNAL);
+        ::close(client);
+        return true;
+    });
+    SingleInstance later(m_folder->path(), m_runtime->path());
+    QVERIFY(!later.isFirst());
+    QVERIFY(later.lockFailure().isEmpty());
+    QVERIFY(!later.askFirstToComeForward(1000));
+    QVERIFY(!answering.get());
+    ::close(planted);
+    ::close(lock);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
