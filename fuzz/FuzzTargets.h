@@ -18,8 +18,11 @@ void ProfileFileInput(const std::uint8_t* data, std::size_t size);
 /// that locale.
 void DateTimeTextInput(const std::uint8_t* data, std::size_t size);
 
-/// The input split into the three alarm files (which of them exist: the first byte), loaded into
-/// an alarm store, searched, walked, saved and loaded again.
+/// The input split into the three alarm files (which of them exist: bits 0 to 2 of the first
+/// byte; the locale of their times: bits 3 to 5), loaded into an alarm store, searched, walked,
+/// saved and loaded again; the alarm check run at a moment the second and third bytes pick, and
+/// what it raises acknowledged or snoozed; and the three parts, split at U+001E, saved as lists
+/// of any text and loaded again.
 void AlarmFilesInput(const std::uint8_t* data, std::size_t size);
 
 /// Reports a rule that the input broke and does not return: the fuzzer aborts, so that the

@@ -28,9 +28,12 @@ for target in "${targets[@]}"; do
     # New inputs go to the first folder; the seeds and the kept inputs are read only.
     corpora=("build-fuzz/corpus/$target" "fuzz/$target/corpus")
     [ -d "fuzz/$target/regressions" ] && corpora+=("fuzz/$target/regressions")
+    # The alarm files take inputs up to 1 MiB, and one that takes over a second is a failure.
+    limits=(-timeout=25)
+    [ "$target" = alarmfiles ] && limits=(-timeout=1 -max_len=1048576 -len_control=0)
     echo "== fuzz_$target for $seconds s"
     if TMPDIR="$scratch" build-fuzz/fuzz/"fuzz_$target" -max_total_time="$seconds" \
-        -dict="fuzz/$target/dict" -timeout=25 -artifact_prefix="build-fuzz/artifacts/$target/" \
+        -dict="fuzz/$target/dict" "${limits[@]}" -artifact_prefix="build-fuzz/artifacts/$target/" \
         -print_final_stats=1 "${corpora[@]}" >"$log" 2>&1; then
         grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|stat::number_of_executed_units|stat::average_exec_per_sec' \
             "$log" || true

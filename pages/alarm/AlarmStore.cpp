@@ -20,6 +20,8 @@ const QString& entry(const QStringList& list, int i)
 
 AlarmStore::AlarmStore() = default;
 
+AlarmStore::AlarmStore(const QLocale& locale) : m_codec(locale) { }
+
 void AlarmStore::FindNextAlarm()
 {
     std::optional<TDateTime> best;

@@ -16,6 +16,8 @@ class AlarmStore
 {
 public:
     AlarmStore();
+    /// A store whose times are the date-time text of locale rather than the system's.
+    explicit AlarmStore(const QLocale& locale);
     AlarmStore(const AlarmStore&) = delete;
     AlarmStore& operator=(const AlarmStore&) = delete;
 

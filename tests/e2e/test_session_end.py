@@ -74,6 +74,52 @@ class SessionEnd(unittest.TestCase):
         with open(os.path.join(cwd, "ZVAlarms.txt"), "rb") as f:
             self.assertEqual(f.read(), b"")
 
+    def answer_box(self, desk, app):
+        """Waits for a message box of the program beside its main window, presses its default
+        button and returns the main window once the box has gone."""
+        windows = []
+
+        def two_windows():
+            windows[:] = app.windows()
+            return len(windows) == 2
+
+        self.assertTrue(desktop.wait_for(two_windows, timeout=30), "no message box appeared")
+        sizes = {w: desk.geometry(w)[2:] for w in windows}
+        main = next(w for w, size in sizes.items() if tuple(size) == (303, 193))
+        box = next(w for w in windows if w != main)
+        desk.xdotool("windowactivate", "--sync", box)
+        desk.xdotool("key", "Return")
+        self.assertTrue(desktop.wait_for(lambda: app.windows() == [main], timeout=30),
+                        "the message box did not go")
+        return main
+
+    def test_sigterm_says_which_alarms_could_not_be_saved(self):
+        cwd = self.directory()
+        # A folder where the times file should be: the start cannot read the alarms.
+        os.mkdir(os.path.join(cwd, "ZVAlarmTimes.txt"))
+        with open(os.path.join(cwd, "ZVAlarms.txt"), "wb") as f:
+            f.write(b"kept\r\n")
+        with Desktop() as desk:
+            app = desk.launch(desktop.BINARY, cwd=cwd, env={"LANG": "C", "LC_ALL": "C"})
+            app.wait_window(timeout=TIMEOUT)
+            wid = self.answer_box(desk, app)  # "Cannot open file ZVAlarmTimes.txt"
+            x, y, _, _ = desk.geometry(wid)
+            # An alarm set all the same: its first save says it cannot be made.
+            desk.xdotool("mousemove", "--sync", x + 90, y + 10, "click", 1)
+            desk.xdotool("mousemove", "--sync", x + PAGE_X + 180, y + PAGE_Y + 50, "click", 1)
+            desk.xdotool("type", "--delay", 30, "Call home")
+            desk.xdotool("mousemove", "--sync", x + PAGE_X + 96 + 48, y + PAGE_Y + 136 + 12,
+                         "click", 1)
+            self.answer_box(desk, app)
+            status, output = self.ended(app, signal.SIGTERM)
+        self.assertEqual(status, 1, output)
+        self.assertIn("zelvane: The alarms of this run cannot be saved: ZVAlarmTimes.txt could "
+                      "not be read at start.\n", output)
+        # The files it could not read are left as they were.
+        with open(os.path.join(cwd, "ZVAlarms.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"kept\r\n")
+        self.assertTrue(os.path.isdir(os.path.join(cwd, "ZVAlarmTimes.txt")))
+
 
 if __name__ == "__main__":
     desktop.main()
