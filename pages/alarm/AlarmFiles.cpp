@@ -82,50 +82,6 @@ QString AlarmFiles::PathIn(const QString& directory, const QString& name)
     return directory.isEmpty() ? name : QDir(directory).filePath(name);
 }
 
-bool AlarmFiles::ReadLines(const QString& directory, const QString& name, QStringList& lines)
-{
-    const QByteArray path = QFile::encodeName(PathIn(directory, name));
-    const AppError cannotOpen(QStringLiteral("Cannot open file %1").arg(name));
-    struct stat entry
-    {
-    };
-    if (::lstat(path.constData(), &entry) != 0) {
-        if (errno == ENOENT)
-            return false;
-        throw cannotOpen;
-    }
-    // In a shared folder another user's link could show any file of this user's as alarms.
-    if (S_ISLNK(entry.st_mode) && entry.st_uid != ::geteuid())
-        throw cannotOpen;
-    // Not blocking: a FIFO in a file's place would hold the start until a writer came.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return false; // a link to nothing: no file
-        throw cannotOpen;
-    }
-    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    struct stat file
-    {
-    };
-    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size > MaxFileBytes)
-        throw cannotOpen;
-    QByteArray bytes;
-    // One byte more than the cap: a file that grows past it while read is refused as well.
-    for (char buffer[64 * 1024];;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || bytes.size() + got > MaxFileBytes)
-            throw cannotOpen;
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    lines = DecodeLines(std::move(bytes));
-    return true;
-}
-
 bool AlarmFiles::AnyExists(const QString& directory)
 {
     for (const QString* name : { &MessagesFile, &TimesFile, &KindsFile }) {
@@ -261,6 +217,42 @@ bool writeAll(int fd, const QByteArray& bytes, const std::function<void(qint64)>
 }
 
 } // namespace
+
+bool AlarmFiles::ReadLines(const QString& directory, const QString& name, QStringList& lines)
+{
+    const AppError cannotOpen(QStringLiteral("Cannot open file %1").arg(name));
+    // In a shared folder another user's link could show any file of this user's as alarms.
+    const QString path = replacedPath(directory, name);
+    if (path.isEmpty())
+        throw cannotOpen;
+    // Not blocking: a FIFO in a file's place would hold the start until a writer came.
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false; // no file, or a link to nothing
+        throw cannotOpen;
+    }
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat file
+    {
+    };
+    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size > MaxFileBytes)
+        throw cannotOpen;
+    QByteArray bytes;
+    // One byte more than the cap: a file that grows past it while read is refused as well.
+    for (char buffer[64 * 1024];;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || bytes.size() + got > MaxFileBytes)
+            throw cannotOpen;
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    lines = DecodeLines(std::move(bytes));
+    return true;
+}
 
 QString AlarmFiles::FinishInterruptedSave(const QString& directory)
 {
