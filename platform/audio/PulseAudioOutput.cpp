@@ -1,7 +1,7 @@
 #include "platform/audio/PulseAudioOutput.h"
 
 #include "platform/audio/PulseLibrary.h"
-#include "platform/audio/SquareWaveRenderer.h"
+#include "platform/audio/StreamTimeline.h"
 #include "platform/audio/ToneEventQueue.h"
 
 #include <algorithm>
@@ -11,24 +11,23 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 #include <sched.h>
+#include <span>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
-// How the stream keeps time. Sample n of the stream is played at a fixed moment A + n / rate:
-// the stream is created with prebuf 0, so the server's read position runs on from the start,
-// through silence and through an underrun alike, and data that arrives too late for its place is
-// dropped by the server rather than delaying what follows. The renderer's sample n stands for the
-// event time A - latency + n / rate. Every fill first takes the posted events and then renders up
-// to the events' time "now" less PostWindowNs, so the server holds about latency - PostWindowNs
-// of sound ahead of the device, whatever moment the fill runs at. A comes from the server's
-// timing report: at its timestamp the sample at its read position was sink_usec from the speaker.
+// How the stream keeps time: see StreamTimeline. The stream is created with prebuf 0, so the
+// server's read position runs on from the start, through silence and through an underrun alike,
+// and data that arrives too late for its place is dropped by the server rather than delaying
+// what follows. The timeline is laid by the server's timing reports: at a report's timestamp the
+// sample at its read position was sink_usec from the speaker.
 //
 // When the server is reached. libpulse is loaded, and the server connected, when sound is first
 // posted (or the stream is to be held open, or a connection is asked for): a program that never
@@ -38,7 +37,7 @@
 
 namespace {
 
-constexpr int SampleRate = 48000;
+constexpr int SampleRate = StreamTimeline::SampleRate;
 constexpr std::int64_t NsPerUs = 1000;
 // What the stream asks of the server: the sink renders about SinkLatencyUs ahead of the device,
 // and asks for data only when less than that is queued (the fills keep more than that queued).
@@ -46,29 +45,7 @@ constexpr pa_usec_t SinkLatencyUs = 10000;
 constexpr pa_usec_t RequestUs = 2500;
 constexpr pa_usec_t FillPeriodUs = 4000; // the fills, while the stream is open
 constexpr std::int64_t RetryNs = 2000000000; // between connection attempts without a server
-constexpr std::int64_t LingerNs = 1500000000; // the stream stays open this long after a sound
-constexpr std::int64_t LongestLingerNs = 90000000000; // after sounds that came far apart
-constexpr std::int64_t LeadInNs = 2000000; // silence before the first tone of a late stream
-// A device's clock runs a little apart from the system's (a null sink's by about 100 ppm), so
-// the latency the server's timing reports show (a second or so apart) drifts. Each of the last
-// DriftReports reports gives a deviation from the stream's own latency; when they all lie on one
-// side by more than DriftToleranceNs, the timeline moves back by one sample per fill while
-// nothing sounds: far faster than any clock drifts, and too little to hear between two beats. A
-// report of a server that was kept waiting on a busy machine can be off by several ms, so the
-// least deviation of the lot counts. A latency grown by more than DriftLimitNs (a device that now
-// buffers more, or a stream that opened late) is kept rather than corrected, since correcting it
-// would make the sounds of the next moments late; one shrunk that far is corrected at once.
-constexpr std::int64_t DriftToleranceNs = 250000;
-constexpr std::int64_t DriftLimitNs = 10000000;
-constexpr std::size_t DriftReports = 5;
-// A fill that finds the output this far behind while nothing sounds skips the silence.
-constexpr std::int64_t CatchUpLimitNs = 200000000;
 constexpr int RealtimePriority = 10; // SCHED_RR, low among real-time threads
-
-constexpr std::int64_t framesOf(std::int64_t ns)
-{
-    return ns * SampleRate / 1000000000;
-}
 
 void storeMin(std::atomic<std::int64_t>& slot, std::int64_t value)
 {
@@ -92,7 +69,11 @@ class PulseAudioOutput::Worker
 {
 public:
     Worker(const MonotonicClock& clock, const Settings& settings)
-        : m_clock(clock), m_settings(settings), m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+        : m_clock(clock),
+          m_settings(settings),
+          m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+          m_timeline(StreamTimeline::Settings {
+              settings.latencyNs, PostWindowNs, static_cast<std::int64_t>(FillPeriodUs) * NsPerUs })
     {
         m_thread = std::thread([this] { run(); });
     }
@@ -111,7 +92,10 @@ public:
         if (!m_queue.push(event))
             droppedEvents.fetch_add(1, std::memory_order_relaxed);
         // A running stream takes the event at its next fill; otherwise the thread must open one.
-        if (!m_filling.load(std::memory_order_acquire))
+        // The push, this load, the audio thread's clearing of m_filling and its look at the
+        // queue after it are all sequentially consistent, so at least one side sees the other:
+        // either this load finds the stream closed, or the thread finds the event.
+        if (!m_filling.load(std::memory_order_seq_cst))
             wake();
     }
 
@@ -389,16 +373,15 @@ private:
             PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
         if (pa_stream_connect_playback(m_stream, nullptr, &attributes, flags, nullptr, nullptr) < 0)
             m_streamDead = true;
-        m_anchored = false;
+        m_timeline.reset();
         m_written = 0;
-        m_reports = 0;
         streamOpen.store(true);
         streamsOpened.fetch_add(1, std::memory_order_relaxed);
     }
 
     void closeStream()
     {
-        m_filling.store(false, std::memory_order_release);
+        m_filling.store(false, std::memory_order_seq_cst); // see post()
         if (m_fillTimer) {
             m_api->time_free(m_fillTimer);
             m_fillTimer = nullptr;
@@ -412,7 +395,7 @@ private:
             m_stream = nullptr;
         }
         m_streamDead = false;
-        m_anchored = false;
+        m_timeline.reset();
         streamOpen.store(false);
     }
 
@@ -479,13 +462,12 @@ private:
             m_context, pa_rtclock_now() + FillPeriodUs, &Worker::fillDue, this);
     }
 
-    /// When sample 0 of the stream plays, from the server's latest timing report; false until
-    /// there is one.
-    bool firstSamplePlayNs(std::int64_t& playNs, std::int64_t& sinkNs, bool* fresh = nullptr)
+    /// The server's latest timing report on the stream, on our clock; none until there is one.
+    std::optional<StreamTimingReport> timingReport(bool* fresh = nullptr)
     {
         const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
         if (!timing || timing->read_index_corrupt)
-            return false;
+            return std::nullopt;
         if (fresh) {
             *fresh = timing->timestamp.tv_sec != m_lastReport.tv_sec
                 || timing->timestamp.tv_usec != m_lastReport.tv_usec;
@@ -495,68 +477,54 @@ private:
         // anywhere else in a fill does not move the result.
         const std::int64_t now = m_clock.nowNs();
         const auto ageNs = static_cast<std::int64_t>(pa_timeval_age(&timing->timestamp)) * NsPerUs;
-        sinkNs = static_cast<std::int64_t>(timing->sink_usec + timing->transport_usec) * NsPerUs;
-        const std::int64_t readFrames
-            = timing->read_index / static_cast<std::int64_t>(sizeof(float));
-        playNs = now - ageNs + sinkNs - readFrames / SampleRate * 1000000000
-            - readFrames % SampleRate * 1000000000 / SampleRate;
-        return true;
-    }
-
-    // Lays the timeline on a new stream: sample 0 plays at A, so the renderer's sample 0 stands
-    // for A less the latency. The stream's latency is the constant one, or more where the sink
-    // itself buffers too much for it. A first event that came too early for that (the stream took
-    // long to open) moves the timeline so that it still sounds whole, just after the earliest
-    // moment the sink can play; a few ms more latency go again in the next silence, more than
-    // DriftLimitNs stay with this stream.
-    bool anchor(std::int64_t now)
-    {
-        // Only a report from after the sink began to read the stream tells where it stands.
-        const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
-        std::int64_t firstPlayNs = 0;
-        std::int64_t sinkNs = 0;
-        if (!timing || timing->read_index <= 0 || !firstSamplePlayNs(firstPlayNs, sinkNs)) {
-            askTiming();
-            return false;
-        }
-        const std::int64_t earliestPlayNs = now + sinkNs + LeadInNs;
-        m_streamLatencyNs = std::max(m_settings.latencyNs,
-            sinkNs + PostWindowNs + static_cast<std::int64_t>(FillPeriodUs) * NsPerUs + LeadInNs);
-        std::int64_t origin = firstPlayNs - m_streamLatencyNs;
-        const bool haveFirst = m_queue.pop(m_first);
-        if (haveFirst) {
-            const std::int64_t firstEventPlayNs = m_first.timeNs + m_streamLatencyNs;
-            if (firstEventPlayNs < earliestPlayNs)
-                origin -= earliestPlayNs - firstEventPlayNs;
-        }
-        m_renderer.start(origin);
-        if (haveFirst)
-            take(m_first);
-        m_anchored = true;
-        m_filling.store(true, std::memory_order_release);
-        return true;
+        StreamTimingReport report;
+        report.takenNs = now - ageNs;
+        report.readFrames = timing->read_index / static_cast<std::int64_t>(sizeof(float));
+        report.sinkNs
+            = static_cast<std::int64_t>(timing->sink_usec + timing->transport_usec) * NsPerUs;
+        return report;
     }
 
     void take(const ToneEvent& event)
     {
-        if (m_renderer.late(event.timeNs))
+        switch (m_timeline.take(event)) {
+        case StreamTimeline::Placement::OnTime:
+            break;
+        case StreamTimeline::Placement::Late:
             lateEvents.fetch_add(1, std::memory_order_relaxed);
-        if (!m_renderer.push(event))
+            break;
+        case StreamTimeline::Placement::Dropped:
             droppedEvents.fetch_add(1, std::memory_order_relaxed);
-        // The spacing of sounds after silence decides how long the stream stays open after one.
-        auto& previous = m_lastFrequency[event.voice == ToneVoice::Beep ? 1 : 0];
-        if (event.frequencyHz > 0.0 && previous == 0.0) {
-            if (m_lastOnsetNs != 0 && event.timeNs > m_lastOnsetNs)
-                m_onsetGapNs = event.timeNs - m_lastOnsetNs;
-            m_lastOnsetNs = event.timeNs;
+            break;
         }
-        previous = event.frequencyHz;
     }
 
-    std::int64_t lingerNs() const
+    // The stream's write side for the timeline: libpulse's own buffers, written in place.
+    class Writer final : public StreamWriter
     {
-        return std::clamp(m_onsetGapNs * 3 / 2, LingerNs, LongestLingerNs);
-    }
+    public:
+        explicit Writer(pa_stream* stream) : m_stream(stream) { }
+
+        std::span<float> beginWrite(std::size_t frames) override
+        {
+            void* data = nullptr;
+            size_t bytes = frames * sizeof(float);
+            if (pa_stream_begin_write(m_stream, &data, &bytes) < 0 || !data)
+                return {};
+            m_data = data;
+            return { static_cast<float*>(data), bytes / sizeof(float) };
+        }
+
+        void commitWrite(std::size_t frames, std::int64_t skipFrames) override
+        {
+            pa_stream_write(m_stream, m_data, frames * sizeof(float), nullptr,
+                skipFrames * static_cast<std::int64_t>(sizeof(float)), PA_SEEK_RELATIVE);
+        }
+
+    private:
+        pa_stream* m_stream;
+        void* m_data = nullptr;
+    };
 
     void fill()
     {
@@ -565,78 +533,36 @@ private:
         if (const std::int64_t stall = m_stallNs.exchange(0); stall > 0)
             std::this_thread::sleep_for(std::chrono::nanoseconds(stall));
         const std::int64_t now = m_clock.nowNs();
-        if (!m_anchored && !anchor(now))
-            return;
+        if (!m_timeline.laid()) {
+            const std::optional<StreamTimingReport> report = timingReport();
+            if (!report || !StreamTimeline::canLay(*report)) {
+                askTiming();
+                return;
+            }
+            const bool haveFirst = m_queue.pop(m_first);
+            m_timeline.lay(*report, now,
+                haveFirst ? std::optional<std::int64_t>(m_first.timeNs) : std::nullopt);
+            if (haveFirst)
+                take(m_first);
+            m_filling.store(true);
+        }
         ToneEvent event;
         while (m_queue.pop(event))
             take(event);
+        Writer writer(m_stream);
+        m_written += m_timeline.fill(now, writer);
 
-        auto frames = static_cast<std::int64_t>(m_renderer.samplesUntil(now - PostWindowNs))
-            - static_cast<std::int64_t>(m_renderer.position());
-        std::int64_t skipped = 0;
-        if (m_renderer.idle() && frames > framesOf(CatchUpLimitNs)) {
-            skipped = frames - framesOf(m_settings.latencyNs);
-            m_renderer.skip(static_cast<std::uint64_t>(skipped));
-            frames -= skipped;
-        }
-        while (frames > 0) {
-            void* data = nullptr;
-            size_t bytes = static_cast<size_t>(frames) * sizeof(float);
-            if (pa_stream_begin_write(m_stream, &data, &bytes) < 0 || !data)
-                return;
-            const auto chunk
-                = std::min<std::int64_t>(frames, static_cast<std::int64_t>(bytes / sizeof(float)));
-            m_renderer.render(static_cast<float*>(data), static_cast<std::size_t>(chunk));
-            // A skip moves the write position on with the timeline, past the samples not made.
-            pa_stream_write(m_stream, data, static_cast<size_t>(chunk) * sizeof(float), nullptr,
-                static_cast<std::int64_t>(skipped) * static_cast<std::int64_t>(sizeof(float)),
-                PA_SEEK_RELATIVE);
-            skipped = 0;
-            frames -= chunk;
-            m_written += chunk;
-        }
-        keepLatency();
-        if (m_renderer.idle() && !m_holdOpen.load()
-            && now - m_renderer.lastSoundNs() > lingerNs() + m_settings.latencyNs)
-            m_streamDead = true; // closed by service(), outside this callback
-    }
-
-    // Measures the latency (A less the time sample 0 stands for) and, while nothing sounds,
-    // moves the timeline back towards the stream's own latency if the device's clock drifts.
-    void keepLatency()
-    {
-        std::int64_t firstPlayNs = 0;
-        std::int64_t sinkNs = 0;
         bool fresh = false;
-        if (!firstSamplePlayNs(firstPlayNs, sinkNs, &fresh))
-            return;
-        const std::int64_t latency = firstPlayNs - m_renderer.timeOfSample(0);
-        latencyNsMeasured.store(latency);
-        if (fresh)
-            m_reportedPlayNs[m_reports++ % DriftReports] = firstPlayNs;
-        if (!m_renderer.idle()) {
-            storeMin(minLatencyNs, latency);
-            storeMax(maxLatencyNs, latency);
-            return;
+        if (const std::optional<StreamTimingReport> report = timingReport(&fresh)) {
+            const StreamTimeline::LatencyReading reading = m_timeline.keepLatency(*report, fresh);
+            latencyNsMeasured.store(reading.latencyNs);
+            if (reading.sounding) {
+                storeMin(minLatencyNs, reading.latencyNs);
+                storeMax(maxLatencyNs, reading.latencyNs);
+            }
         }
-        if (m_reports < DriftReports)
-            return;
-        // The least deviation, if all lie on one side.
-        std::int64_t least = 0;
-        for (std::size_t i = 0; i < DriftReports; ++i) {
-            const std::int64_t deviation
-                = m_reportedPlayNs[i] - m_renderer.timeOfSample(0) - m_streamLatencyNs;
-            if (i > 0 && (deviation > 0) != (least > 0))
-                return;
-            if (i == 0 || std::abs(deviation) < std::abs(least))
-                least = deviation;
-        }
-        if (least > DriftLimitNs)
-            m_streamLatencyNs += least;
-        else if (least < -DriftLimitNs)
-            m_renderer.shiftTimeline(framesOf(least));
-        else if (std::abs(least) > DriftToleranceNs)
-            m_renderer.shiftTimeline(least > 0 ? 1 : -1);
+        if (m_timeline.playedOut(now) && !m_holdOpen.load())
+            m_streamDead = true; // closed by service(), outside this callback
     }
 
     const MonotonicClock& m_clock;
@@ -661,20 +587,13 @@ private:
     bool m_contextDead = false;
     pa_stream* m_stream = nullptr;
     bool m_streamDead = false;
-    bool m_anchored = false;
     bool m_timingAsked = false; // a timing report is on its way
     std::int64_t m_written = 0; // frames written to the stream
     pa_time_event* m_retry = nullptr;
     pa_time_event* m_fillTimer = nullptr;
     ToneEvent m_first;
-    std::array<double, 2> m_lastFrequency {};
-    std::int64_t m_lastOnsetNs = 0;
-    std::int64_t m_onsetGapNs = 0;
-    std::int64_t m_streamLatencyNs = 0; // the latency this stream keeps
     timeval m_lastReport {}; // timestamp of the timing report looked at last
-    std::array<std::int64_t, DriftReports> m_reportedPlayNs {}; // A by the latest reports
-    std::size_t m_reports = 0; // reports on this stream so far
-    SquareWaveRenderer m_renderer;
+    StreamTimeline m_timeline;
 };
 
 PulseAudioOutput::PulseAudioOutput(const MonotonicClock& clock)

@@ -37,7 +37,10 @@ public:
             if (lag == 0) {
                 if (m_tail.compare_exchange_weak(at, at + 1, std::memory_order_relaxed)) {
                     slot.event = event;
-                    slot.sequence.store(at + 1, std::memory_order_release);
+                    // Sequentially consistent, as ready() is: a consumer that clears a flag of
+                    // its own and then asks ready(), and a poster that pushes and then reads that
+                    // flag, cannot both miss each other.
+                    slot.sequence.store(at + 1, std::memory_order_seq_cst);
                     return true;
                 }
             } else if (lag < 0) {
@@ -51,7 +54,7 @@ public:
     /// Whether pop() would return an event now.
     bool ready() const
     {
-        return m_slots[m_head & Mask].sequence.load(std::memory_order_acquire) == m_head + 1;
+        return m_slots[m_head & Mask].sequence.load(std::memory_order_seq_cst) == m_head + 1;
     }
 
     /// Takes the oldest event that is completely posted; false when there is none.
