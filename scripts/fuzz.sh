@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 seconds=${FUZZ_SECONDS:-60}
-jobs=${JOBS:-2}
+jobs=${JOBS:-$(nproc)}
 targets=(profilefile datetimetext alarmfiles)
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -14,7 +14,7 @@ app_id=org.example.Zelvane
 echo "== package"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_BUILD_TESTS=OFF \
     -DCMAKE_INSTALL_PREFIX=/usr
-cmake --build "$dir" -j"${JOBS:-2}"
+cmake --build "$dir" -j"${JOBS:-$(nproc)}"
 rm -f "$dir"/zelvane_*.deb
 (cd "$dir" && cpack)
 deb=$(ls "$dir"/zelvane_*.deb)

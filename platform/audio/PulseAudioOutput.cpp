@@ -130,6 +130,9 @@ public:
     std::atomic<std::int64_t> latencyNsMeasured { -1 };
     std::atomic<std::int64_t> minLatencyNs { -1 };
     std::atomic<std::int64_t> maxLatencyNs { -1 };
+    // The latencies of the latest fresh reports, in a ring; the count runs on.
+    std::array<std::atomic<std::int64_t>, ReportedLatencies> reportedLatencies {};
+    std::atomic<std::size_t> reportedLatencyCount { 0 };
     std::atomic<std::uint64_t> wakeups { 0 };
     std::atomic<std::uint64_t> underruns { 0 };
     std::atomic<std::uint64_t> streamsOpened { 0 };
@@ -375,6 +378,7 @@ private:
             m_streamDead = true;
         m_timeline.reset();
         m_written = 0;
+        reportedLatencyCount.store(0);
         streamOpen.store(true);
         streamsOpened.fetch_add(1, std::memory_order_relaxed);
     }
@@ -478,10 +482,13 @@ private:
         const std::int64_t now = m_clock.nowNs();
         const auto ageNs = static_cast<std::int64_t>(pa_timeval_age(&timing->timestamp)) * NsPerUs;
         StreamTimingReport report;
+        // The server takes its read position, its sink's latency and the timestamp together.
+        // The transport time (how long our request took to reach it) is no part of where the
+        // stream stands: a server kept waiting on a busy machine answers late, and counting
+        // that would move the timeline by it.
         report.takenNs = now - ageNs;
         report.readFrames = timing->read_index / static_cast<std::int64_t>(sizeof(float));
-        report.sinkNs
-            = static_cast<std::int64_t>(timing->sink_usec + timing->transport_usec) * NsPerUs;
+        report.sinkNs = static_cast<std::int64_t>(timing->sink_usec) * NsPerUs;
         return report;
     }
 
@@ -556,6 +563,11 @@ private:
         if (const std::optional<StreamTimingReport> report = timingReport(&fresh)) {
             const StreamTimeline::LatencyReading reading = m_timeline.keepLatency(*report, fresh);
             latencyNsMeasured.store(reading.latencyNs);
+            if (fresh) {
+                const std::size_t at = reportedLatencyCount.load(std::memory_order_relaxed);
+                reportedLatencies[at % ReportedLatencies].store(reading.latencyNs);
+                reportedLatencyCount.store(at + 1);
+            }
             if (reading.sounding) {
                 storeMin(minLatencyNs, reading.latencyNs);
                 storeMax(maxLatencyNs, reading.latencyNs);
@@ -655,6 +667,17 @@ PulseAudioOutput::Stats PulseAudioOutput::stats() const
     s.latencyNs = m_worker->latencyNsMeasured.load();
     s.minLatencyNs = m_worker->minLatencyNs.load();
     s.maxLatencyNs = m_worker->maxLatencyNs.load();
+    std::array<std::int64_t, ReportedLatencies> latencies {};
+    s.reportedLatencies = std::min(m_worker->reportedLatencyCount.load(), ReportedLatencies);
+    for (std::size_t i = 0; i < s.reportedLatencies; ++i)
+        latencies[i] = m_worker->reportedLatencies[i].load();
+    if (s.reportedLatencies > 0) {
+        const auto middle
+            = latencies.begin() + static_cast<std::ptrdiff_t>(s.reportedLatencies / 2);
+        std::nth_element(latencies.begin(), middle,
+            latencies.begin() + static_cast<std::ptrdiff_t>(s.reportedLatencies));
+        s.medianLatencyNs = *middle;
+    }
     s.wakeups = m_worker->wakeups.load();
     s.underruns = m_worker->underruns.load();
     s.streamsOpened = m_worker->streamsOpened.load();

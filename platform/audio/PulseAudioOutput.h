@@ -2,6 +2,7 @@
 
 #include "platform/audio/ToneEvent.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,9 @@ public:
     /// soon as it can.
     static constexpr std::int64_t PostWindowNs = 10'000'000;
 
+    /// The fresh timing reports that Stats::medianLatencyNs is taken from, at most.
+    static constexpr std::size_t ReportedLatencies = 9;
+
     struct Settings
     {
         std::int64_t latencyNs = DefaultLatencyNs;
@@ -47,6 +51,11 @@ public:
         std::int64_t latencyNs = -1; // event time to sound time as last measured on the stream
         std::int64_t minLatencyNs = -1; // while sounding, since resetStats()
         std::int64_t maxLatencyNs = -1;
+        // The median of the latencies that the last ReportedLatencies fresh timing reports on
+        // the latest stream showed (-1 before the first): one report of a server kept waiting
+        // on a busy machine can be several ms off, the middle of several is not.
+        std::int64_t medianLatencyNs = -1;
+        std::size_t reportedLatencies = 0; // how many reports the median is of
         std::uint64_t wakeups = 0; // audio thread loop iterations since resetStats()
         std::uint64_t underruns = 0; // the stream ran dry after it had started playing
         std::uint64_t streamsOpened = 0;

@@ -3,14 +3,18 @@ sound server.
 
     siren_e2e.py CASE PLAYER [PLAYER OPTIONS...]
 
-server       the siren is recorded from a null sink: 28 tones alternating 1200 Hz and 950 Hz,
-             each as long in the sound as between its port writes and placed where they were
-             made (one constant latency later), and nothing else
+server       the siren is recorded from a null sink: 28 tones alternating 1200 Hz and 950 Hz
+             without a break, each as long in the sound as between its port writes and placed
+             as they were made, and nothing else
 stall        the audio thread is kept from running for 120 ms in the middle of the siren: the
              stream runs dry, and every tone after the gap still sounds where its writes put it
 loaded       the metronome at 300 beats per minute with the siren between two beats, beside one
-             busy loop per processor at normal priority: no underrun, 28 whole tones, and every
-             beat one constant latency after the tick the timer put it at
+             busy loop per processor at normal priority: 28 whole tones, whole beats as evenly
+             spaced as their ticks, and the siren as far from the beat before it as its writes
+
+Everything is judged by what a listener hears in the recording, sample by sample, and by the
+tones and beats against each other; the server's timing reports only give the constant latency,
+as the median of several.
 refused      without the right to a higher scheduling class for the audio thread (no
              CAP_SYS_NICE, real-time and nice limits 0) the siren sounds just the same
 hold-open    sound announced as expected keeps the stream open through a long silence, also
@@ -33,22 +37,32 @@ import time
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import audio  # noqa: E402
+import numpy as np  # noqa: E402
 
 SIREN = [1193181 / 994, 1193181 / 1255] * 14
 BEEP_HZ = 880.0
+BEEP_MS = 90.0  # the default beep's length
 # The renderer ramps every start and stop linearly (1 ms for the speaker, 3 ms for the beep);
 # the analysis finds a sound's outer edges at half level, half a ramp after the event. Edges
 # between two tones of one sound have no ramp.
 SPEAKER_HALF_RAMP_MS = 0.5
 BEEP_HALF_RAMP_MS = 1.5
-# How far a sound may sit from where its event's time and the constant latency put it: the
-# analysis finds edges to a fraction of a period, the port times are taken a call before the
-# ports stamp the event.
+# How far a tone may sit from where its port writes put it, against the other tones of the same
+# sound, and how far its length may differ from the time between its writes: the analysis finds
+# edges to a fraction of a period; the port times are taken a call before the ports stamp the
+# event. Inside one sound the output never moves its timeline, however busy the machine.
 PLACEMENT_MS = 1.0
-FIRST_SOUND_MS = 3.0  # the first sound of a new stream, placed by a single timing report
-# What the first report got wrong the output takes back while nothing sounds, one sample per fill
-# of 4 ms; half that rate is the least a busy machine still gives it.
-SETTLING_MS_PER_SILENT_MS = 0.5 * (1000.0 / 48000) / 4.0
+# A break inside a sound: this many samples in a row below a tenth of the sound's peak. A tone
+# passes through that level within a sample at each zero crossing; three are 62 us of silence,
+# which a listener hears as a click.
+QUIET_RUN_SAMPLES = 3
+# Beats a listener hears as evenly spaced: the heard interval against the interval of the ticks
+# that made them. Between beats the output may move its timeline by a sample per fill, to take
+# back what the first timing report of a stream got wrong or what the device's clock drifts.
+BEAT_EVEN_MS = 2.0
+# The latency the server's reports show, as the median of several: one report of a server kept
+# waiting on a busy machine can be several ms off, the middle of several is not.
+MEDIAN_LATENCY_MS = 5.0
 
 
 def fail(message):
@@ -111,8 +125,8 @@ def show(segments):
 
 
 def check_tones(siren, values, place, tones):
-    """Each of the given siren tones sounds whole, at the right frequency, where its writes put it
-    and as long as between them."""
+    """Each of the given siren tones sounds at the right frequency, where its writes put it (by
+    place, the line through the tones) and as long as between them."""
     on, off = values["port_on_ms"], values["port_off_ms"]
     edges = sound_edges(siren, SPEAKER_HALF_RAMP_MS)
     for i in tones:
@@ -153,38 +167,59 @@ def siren_offset(siren, values, tones):
     return fit_placement(siren_pairs(siren, values, tones))
 
 
-def split_recording(wav):
-    rate, samples = audio.read_wav(wav)
-    segments = audio.tone_segments(samples, rate)
-    show(segments)
-    beeps = [s for s in segments if abs(s.frequency - BEEP_HZ) < BEEP_HZ * 0.02]
-    siren = [s for s in segments if s not in beeps]
-    return siren, beeps
+class Heard:
+    """A recording: its samples and the tones in it, the siren's apart from the beeps."""
+
+    def __init__(self, wav):
+        self.rate, self.samples = audio.read_wav(wav)
+        segments = audio.tone_segments(self.samples, self.rate)
+        show(segments)
+        self.beeps = [s for s in segments if abs(s.frequency - BEEP_HZ) < BEEP_HZ * 0.02]
+        self.siren = [s for s in segments if s not in self.beeps]
+
+    def quiet_runs(self, start_ms, end_ms):
+        """Breaks in the sound between start_ms and end_ms, sample by sample: (ms, samples) of
+        every run of QUIET_RUN_SAMPLES or more below a tenth of the peak there."""
+        first, last = int(start_ms * self.rate / 1000), int(end_ms * self.rate / 1000)
+        part = np.abs(self.samples[first:last])
+        if part.size == 0:
+            return []
+        quiet = np.concatenate(([False], part < 0.1 * part.max(), [False]))
+        edges = np.flatnonzero(quiet[1:] != quiet[:-1])
+        return [((first + a) * 1000.0 / self.rate, b - a)
+                for a, b in zip(edges[::2], edges[1::2]) if b - a >= QUIET_RUN_SAMPLES]
+
+    def check_unbroken(self, name, start_ms, end_ms):
+        """The sound from start_ms to end_ms (its outer edges) has no break in it."""
+        breaks = self.quiet_runs(start_ms + 1.0, end_ms - 1.0)
+        if breaks:
+            fail("%s breaks %d times, first at %.2f ms for %d samples"
+                 % (name, len(breaks), breaks[0][0], breaks[0][1]))
+
+    def check_siren_unbroken(self):
+        edges = sound_edges(self.siren, SPEAKER_HALF_RAMP_MS)
+        self.check_unbroken("the siren", edges[0][0], edges[-1][1])
 
 
 def check_siren_sound(wav, values, latency_check=None):
     check_siren_on_ports(values)
-    siren, beeps = split_recording(wav)
-    if len(siren) != 28 or beeps:
-        fail("%d tone segments and %d beeps, expected 28 and none" % (len(siren), len(beeps)))
-    check_tones(siren, values, siren_offset(siren, values, range(28)), range(28))
-    check_stream(values, latency_check)
-
-
-def check_stream(values, latency_check=None):
-    if values.get("underruns", -1) != 0:
-        fail("the stream ran dry %d times" % values.get("underruns", -1))
+    heard = Heard(wav)
+    if len(heard.siren) != 28 or heard.beeps:
+        fail("%d tone segments and %d beeps, expected 28 and none"
+             % (len(heard.siren), len(heard.beeps)))
+    check_tones(heard.siren, values, siren_offset(heard.siren, values, range(28)), range(28))
+    heard.check_siren_unbroken()
     (latency_check or check_latency)(values)
 
 
 def check_latency(values):
-    # The latency the server's reports show while sounding is the constant one: the recording
-    # alone cannot tell, it has no clock in common with the player. A busy server's report can
-    # be a few ms off.
-    for name in ("latency_min_ms", "latency_max_ms"):
-        if abs(values[name] - values["latency_ms"]) > 15:
-            fail("%s is %.2f, the constant latency %.1f" % (name, values[name],
-                                                           values["latency_ms"]))
+    # The recording has no clock in common with the player: how long after its event a sound
+    # came only the server's reports can tell.
+    if values.get("reports", 0) < 3:
+        fail("only %d timing reports while the siren played" % values.get("reports", 0))
+    if abs(values["latency_median_ms"] - values["latency_ms"]) > MEDIAN_LATENCY_MS:
+        fail("the reports' median latency is %.2f ms, the constant latency %.1f"
+             % (values["latency_median_ms"], values["latency_ms"]))
 
 
 def case_server(player, work):
@@ -196,6 +231,8 @@ def case_server(player, work):
 
 
 def case_stall(player, work):
+    # Sound survives an underrun: the stream runs on through the gap the stalled thread leaves,
+    # so every tone after it sounds where its writes put it, on the line of those before.
     wav = os.path.join(work, "siren.wav")
     stall_at, stall_ms = 10, 120
     values = recorded_run(player, wav, "--wait-connected", "10000", "--hold", "300",
@@ -203,7 +240,7 @@ def case_stall(player, work):
     check_siren_on_ports(values)
     if values["underruns"] < 1:
         fail("the stalled audio thread did not let the stream run dry")
-    siren, _ = split_recording(wav)
+    heard = Heard(wav)
     on, off = values["port_on_ms"], values["port_off_ms"]
     # What was rendered before the stall began sounds as it should: the tones that ended a post
     # window before the stall's tone began.
@@ -213,8 +250,10 @@ def case_stall(player, work):
     after = [i for i in range(28) if on[i] >= on[stall_at] + stall_ms + 2 * values["latency_ms"]]
     if len(after) < 8:
         fail("too few tones after the stall to check")
-    place = siren_offset(siren, values, before)
-    check_tones(siren, values, place, list(before) + after)
+    place = siren_offset(heard.siren, values, before)
+    check_tones(heard.siren, values, place, list(before) + after)
+    heard.check_unbroken("the siren before the stall", place(on[0]), place(off[before[-1]]))
+    heard.check_unbroken("the siren after the stall", place(on[after[0]]), place(off[27]))
     check_latency(values)
 
 
@@ -231,42 +270,43 @@ def case_loaded(player, work):
             finally:
                 audio.end_all(loops)
     check_siren_on_ports(values)
-    check_stream(values)
-    siren, beeps = split_recording(wav)
+    heard = Heard(wav)
+    siren, beeps = heard.siren, heard.beeps
     if len(siren) != 28:
         fail("%d tone segments, expected 28" % len(siren))
     beat_ms = values["beat_ms"]
     if len(beat_ms) != beat_count or len(beeps) != beat_count:
         fail("%d beats by the timer, %d in the sound, expected %d"
              % (len(beat_ms), len(beeps), beat_count))
-    # The same constant latency for the siren and the beats: a beat sounds where its tick was
-    # due. The output can place a beat only if the GUI thread posts it within the post window
-    # after its tick; one picked up later than that (a busy machine) sounds as soon as the output
-    # learns of it, and is left out of the line that places the rest.
+    check_tones(siren, values, siren_offset(siren, values, range(28)), range(28))
+    heard.check_siren_unbroken()
+    # Every beat whole: as long as the default beep, without a break.
+    for i, beep in enumerate(beeps):
+        if abs(beep.length * 1e3 - BEEP_MS) > PLACEMENT_MS:
+            fail("beat %d lasts %.2f ms, the beep %.0f ms" % (i, beep.length * 1e3, BEEP_MS))
+        heard.check_unbroken("beat %d" % i, beep.start * 1e3, (beep.start + beep.length) * 1e3)
+    # Evenly spaced: each heard interval is the interval of the ticks that made the two beats.
+    # The output can place a beat only if the GUI thread posts it within the post window after
+    # its tick; one picked up later than that (a busy machine) sounds as soon as the output
+    # learns of it, which may stretch or shrink its intervals by that much.
     window = values["post_window_ms"]
     lateness = [max(0.0, p - window + 1) for p in values["beat_pickup_ms"]]  # posted a bit after
-    # The first beat opens the stream and is placed by the server's first timing report, which a
-    # busy server can make a ms or two off; the output takes that back in the silences after it,
-    # a little at a time so that the beats stay evenly spaced. A beat may be off by what is left
-    # of it, and the beats that are placed as closely as any sound place the line.
-    silence_ms = [0.0]
-    for gap_ms, beep in zip((b - a for a, b in zip(beat_ms, beat_ms[1:])), beeps):
-        silence_ms.append(silence_ms[-1] + max(0.0, gap_ms - beep.length * 1e3))
-    bounds = [max(PLACEMENT_MS, FIRST_SOUND_MS - SETTLING_MS_PER_SILENT_MS * s)
-              for s in silence_ms]
-    place = fit_placement(siren_pairs(siren, values, range(28))
-                          + [(due, beep.start * 1e3 - BEEP_HALF_RAMP_MS)
-                             for beep, due, late, bound in zip(beeps, beat_ms, lateness, bounds)
-                             if late == 0.0 and bound == PLACEMENT_MS])
-    check_tones(siren, values, place, range(28))
-    for i, (beep, due, late) in enumerate(zip(beeps, beat_ms, lateness)):
-        off_tick = beep.start * 1e3 - BEEP_HALF_RAMP_MS - place(due)
-        pickup = values["beat_pickup_ms"][i]
-        if late == 0.0 and abs(off_tick) > bounds[i]:
-            fail("beat %d sounds %.2f ms off its tick, more than %.2f ms" % (i, off_tick, bounds[i]))
-        if late > 0.0 and not -bounds[i] <= off_tick <= late + 5.0 + bounds[i]:
-            fail("beat %d, picked up %.2f ms after its tick, sounds %.2f ms off it"
-                 % (i, pickup, off_tick))
+    heard_ms = [beep.start * 1e3 for beep in beeps]
+    for i in range(1, beat_count):
+        tick_gap, heard_gap = beat_ms[i] - beat_ms[i - 1], heard_ms[i] - heard_ms[i - 1]
+        slack = BEAT_EVEN_MS + lateness[i] + lateness[i - 1]
+        if abs(heard_gap - tick_gap) > slack:
+            fail("beat %d sounds %.2f ms after the one before, its tick came %.2f ms after"
+                 % (i, heard_gap, tick_gap))
+    # One latency for both voices: the siren sounds as long after the beat before it as its
+    # first port write came after that beat's tick.
+    k = beats_before - 1
+    siren_gap = sound_edges(siren, SPEAKER_HALF_RAMP_MS)[0][0] - (heard_ms[k] - BEEP_HALF_RAMP_MS)
+    written_gap = values["port_on_ms"][0] - beat_ms[k]
+    if abs(siren_gap - written_gap) > BEAT_EVEN_MS + lateness[k]:
+        fail("the siren sounds %.2f ms after beat %d, its writes came %.2f ms after its tick"
+             % (siren_gap, k, written_gap))
+    check_latency(values)
     # The timer's own rules: the first beat a second after the start, then 200 ms apart (plus
     # the time the GUI thread takes to pick a beat up, which a busy machine stretches).
     gaps = [b - a for a, b in zip(beat_ms, beat_ms[1:])]
@@ -325,8 +365,9 @@ def case_lazy(player, work):
     def connection_wait(values):
         # The whole siren may sound later than the constant latency by the time the connection
         # took, but it keeps its shape.
-        if not values["latency_ms"] - 15 <= values["latency_min_ms"] <= values["latency_ms"] + 500:
-            fail("the first siren sounded %.1f ms after its writes" % values["latency_min_ms"])
+        median, latency = values["latency_median_ms"], values["latency_ms"]
+        if not latency - MEDIAN_LATENCY_MS <= median <= latency + 500:
+            fail("the first siren sounded %.1f ms after its writes" % median)
 
     check_siren_sound(wav, values, connection_wait)
 

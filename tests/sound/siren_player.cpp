@@ -211,12 +211,13 @@ int main(int argc, char** argv)
     const PulseAudioOutput::Stats stats = sound.audioOutput().stats();
     std::printf("fallback_beeps=%d\n", fallbackBeeps.load());
     std::printf("latency_ms=%.1f post_window_ms=%.1f latency_min_ms=%.2f latency_max_ms=%.2f "
-                "underruns=%llu "
+                "latency_median_ms=%.2f reports=%zu underruns=%llu "
                 "streams=%llu late_events=%llu realtime=%d nice=%d\n",
         static_cast<double>(sound.audioOutput().latencyNs()) / 1e6,
         static_cast<double>(PulseAudioOutput::PostWindowNs) / 1e6,
         static_cast<double>(stats.minLatencyNs) / 1e6,
         static_cast<double>(stats.maxLatencyNs) / 1e6,
+        static_cast<double>(stats.medianLatencyNs) / 1e6, stats.reportedLatencies,
         static_cast<unsigned long long>(stats.underruns),
         static_cast<unsigned long long>(stats.streamsOpened),
         static_cast<unsigned long long>(stats.lateEvents), stats.realtime ? 1 : 0, stats.nice);
