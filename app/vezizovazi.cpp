@@ -109,6 +109,17 @@ void TForm1::CreateHiddenPages()
     CreateStopwatchPage();
     CreateTempoPage();
     m_pagesBuilt = true;
+    // A page opened before its controls were made (a click on its tab while the window was
+    // still finishing) shows them now: controls made inside a widget that is already visible stay
+    // hidden until shown. Those that the page hid itself stay hidden.
+    for (QWidget* sheet : { TabSheet1, TabSheet2, TabSheet4, TabSheet5 }) {
+        if (!sheet->isVisible())
+            continue;
+        for (QWidget* control : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!control->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                control->show();
+        }
+    }
 }
 
 void TForm1::FinishCreation()

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void refusedWriteKeepsTheWindowOpen();
     void pagesBuiltAfterShowReadAndWriteAlike();
     void closedBeforeThePagesSavesNothing();
+    void pageOpenedBeforeItsControlsShowsThem_data();
+    void pageOpenedBeforeItsControlsShowsThem();
 
 private:
     void putSettings(const QByteArray& contents);
@@ -290,6 +292,38 @@ void TestSettings::closedBeforeThePagesSavesNothing()
     QVERIFY(!m_form->SpinEdit4);
     QVERIFY(!m_form->Created());
     QVERIFY(m_fixture.boxTexts().isEmpty());
+}
+
+void TestSettings::pageOpenedBeforeItsControlsShowsThem_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("Timer") << 0;
+    QTest::newRow("Alarm") << 1;
+    QTest::newRow("Stopwatch") << 2;
+    QTest::newRow("Tempo") << 3;
+}
+
+void TestSettings::pageOpenedBeforeItsControlsShowsThem()
+{
+    // A hurried user clicks a tab while the window is still finishing: the page shows the same
+    // controls as one built before the window showed, the hidden ones hidden.
+    QFETCH(int, page);
+    const auto shownOn = [page](TForm1& form) {
+        form.PageControl1->setCurrentIndex(page);
+        QList<bool> shown;
+        for (const QWidget* control : form.PageControl1->widget(page)->findChildren<QWidget*>())
+            shown.append(control->isVisible());
+        return shown;
+    };
+    createForm();
+    const QList<bool> expected = shownOn(*m_form);
+    QVERIFY(expected.contains(true));
+    m_form.reset();
+
+    createFormPagesAfterShow();
+    m_form->PageControl1->setCurrentIndex(page);
+    m_form->FinishCreation();
+    QCOMPARE(shownOn(*m_form), expected);
 }
 
 void TestSettings::refusedWriteKeepsTheWindowOpen()
