@@ -15,3 +15,20 @@ function(zelvane_add_test name)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
 endfunction()
+
+# zelvane_tsan_label(<tests...>): labels tests of the current folder tsan, the ones the
+# ThreadSanitizer suite runs. In a ThreadSanitizer build their TSAN_OPTIONS (whatever the run sets)
+# get two more: the suppressions of tests/tsan.supp, and ignore_noninstrumented_modules, since Qt,
+# libdbus, GLib and libpulse are not instrumented: the sanitizer sees the memory their code reaches
+# through the C library (malloc, free, memcpy, ...) but not the locks and atomics inside them that
+# order it, and would report races wherever their own threads hand data over. Their locking through
+# pthreads still counts, and so does every access our code makes.
+function(zelvane_tsan_label)
+    foreach(test ${ARGN})
+        set_property(TEST ${test} APPEND PROPERTY LABELS tsan)
+        if(ZELVANE_SANITIZE MATCHES "thread")
+            set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                "TSAN_OPTIONS=string_append::ignore_noninstrumented_modules=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+        endif()
+    endforeach()
+endfunction()

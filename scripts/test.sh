@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, then builds and runs every test: the normal build, once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and the threaded timer under
-# ThreadSanitizer. Any failure or sanitizer report fails the run.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the tests of the program's threads
+# (label tsan) under ThreadSanitizer. Any failure or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-jobs=${JOBS:-2}
+jobs=${JOBS:-$(nproc)}
 run_suite() {
     local dir=$1 sanitize=$2
     shift 2
@@ -27,8 +27,10 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     run_suite build-asan "address;undefined"
 
-echo "== threaded timer under ThreadSanitizer"
+# The threaded timer, the tone queue, the audio output playing to a private sound server, a signal
+# while they run, several later starts at once and the D-Bus paths.
+echo "== threads under ThreadSanitizer"
 TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-    run_suite build-tsan "thread" -L thdtimer
+    run_suite build-tsan "thread" -L tsan
 
 echo "All tests passed."

@@ -11,12 +11,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <latch>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,7 @@ class TestSingleInstance : public QObject
 private Q_SLOTS:
     void init();
     void laterStartBringsTheFirstForward();
+    void laterStartsAtOnceAreAllAnswered();
     void otherFoldersAreNotOneProgram();
     void strangersAreNotAnswered_data();
     void strangersAreNotAnswered();
@@ -116,6 +119,32 @@ void TestSingleInstance::laterStartBringsTheFirstForward()
 
     // And again: the first keeps listening.
     QVERIFY(AskedAndAnswered(second, forward, 2));
+}
+
+void TestSingleInstance::laterStartsAtOnceAreAllAnswered()
+{
+    // More at once than the first's socket queues unaccepted: the ones beyond wait in connect.
+    constexpr int Starts = 16;
+    SingleInstance first(m_folder->path(), m_runtime->path());
+    QSignalSpy forward(&first, &SingleInstance::comeForwardRequested);
+    std::vector<std::unique_ptr<SingleInstance>> later;
+    for (int i = 0; i < Starts; ++i) {
+        later.push_back(std::make_unique<SingleInstance>(m_folder->path(), m_runtime->path()));
+        QVERIFY(!later.back()->isFirst());
+    }
+    std::latch ready(Starts);
+    std::vector<std::future<bool>> asked;
+    for (const auto& start : later) {
+        asked.push_back(std::async(std::launch::async, [&ready, &start] {
+            ready.arrive_and_wait(); // all ask at the same moment
+            return start->askFirstToComeForward(10000);
+        }));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(forward.count(), Starts, 15000);
+    for (std::future<bool>& answer : asked)
+        QVERIFY(answer.get());
+    QTest::qWait(50);
+    QCOMPARE(forward.count(), Starts); // once for each
 }
 
 void TestSingleInstance::otherFoldersAreNotOneProgram()
