@@ -1,9 +1,11 @@
 #include "platform/DesktopNotifications.h"
 #include "tests/support/PrivateBus.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -98,6 +100,12 @@ private:
     std::unique_ptr<DesktopNotifications> m_notifications;
     /// Starts the program's side once the service is as a test wants it.
     DesktopNotifications& start();
+    /// Pings the notification service on the program's connection and waits for the answer, or
+    /// for the bus's error where no service is: the service (or the bus, also while it tries to
+    /// start one for the name) takes the messages of a connection in the order sent, so once
+    /// that answer has come through this thread's queue, so has every answer given to what the
+    /// program sent before. Returns the answer, an invalid message if none came.
+    QDBusMessage roundTrip();
 };
 
 void TestDesktopNotifications::initTestCase()
@@ -121,6 +129,20 @@ DesktopNotifications& TestDesktopNotifications::start()
         QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("program %1").arg(m_round)),
         QStringLiteral("Zelvane"), QStringLiteral("org.example.Zelvane"));
     return *m_notifications;
+}
+
+QDBusMessage TestDesktopNotifications::roundTrip()
+{
+    // Anything the program queued for the event loop's next turn goes out before the ping.
+    QCoreApplication::processEvents();
+    QDBusPendingCallWatcher ping(
+        QDBusConnection(QStringLiteral("program %1").arg(m_round))
+            .asyncCall(QDBusMessage::createMethodCall(kInterface, kPath,
+                QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"))));
+    QSignalSpy answered(&ping, &QDBusPendingCallWatcher::finished);
+    if (!QTest::qWaitFor([&answered] { return !answered.isEmpty(); }, 10000))
+        return {};
+    return ping.reply();
 }
 
 void TestDesktopNotifications::cleanup()
@@ -184,7 +206,7 @@ void TestDesktopNotifications::withdrawnBeforeItShowedIsClosedWhenItDoes()
         QStringLiteral("acknowledged at once"), {});
     QTRY_COMPARE(m_service->heldAnswers.size(), 1);
     notifications.withdraw(DesktopNotifications::Alert::Alarm);
-    QTest::qWait(20);
+    QCOMPARE(roundTrip().type(), QDBusMessage::ReplyMessage);
     QVERIFY(m_service->closed.isEmpty()); // its id is not known yet
     m_service->releaseAnswers();
     QTRY_COMPARE(m_service->closed, QList<uint> { 1 });
@@ -209,7 +231,7 @@ void TestDesktopNotifications::bodyIsPlainText()
     DesktopNotifications& notifications = start();
     // The capabilities are asked for with the first notification, which waits for the answer;
     // a start alone asks nothing of the service.
-    QTest::qWait(100);
+    QCOMPARE(roundTrip().type(), QDBusMessage::ReplyMessage);
     QCOMPARE(m_service->capabilityQuestions, 0);
     notifications.post(DesktopNotifications::Alert::Alarm, QStringLiteral("<i>09:15</i>"),
         QStringLiteral("Tea <b>now</b> & cake"), {});
@@ -223,13 +245,19 @@ void TestDesktopNotifications::postsWaitingForTheServiceKeepOnlyTheLatest()
 {
     using Alert = DesktopNotifications::Alert;
     DesktopNotifications& notifications = start();
+    QSignalSpy actions(&notifications, &DesktopNotifications::actionInvoked);
     // All before the service's capabilities can have come back.
     notifications.post(Alert::Alarm, QStringLiteral("09:15"), QStringLiteral("first"), {});
     notifications.post(Alert::Alarm, QStringLiteral("09:20"), QStringLiteral("second"), {});
     notifications.post(Alert::TimesUp, QStringLiteral("Time's Up!"), QString(), {});
     notifications.withdraw(Alert::TimesUp);
     QTRY_COMPARE(m_service->posted.size(), 1);
-    QTest::qWait(100);
+    // The answer to that post has come back once the service's action on it is heard; what the
+    // program sent after the answer has reached the service once a later ping has.
+    m_service->invoke(1, QStringLiteral("ok"));
+    QTRY_COMPARE(actions.size(), 1);
+    QCOMPARE(actions.at(0).at(0).value<Alert>(), Alert::Alarm);
+    QCOMPARE(roundTrip().type(), QDBusMessage::ReplyMessage);
     QCOMPARE(m_service->posted.size(), 1);
     QCOMPARE(m_service->posted.at(0).body, QStringLiteral("second"));
     QCOMPARE(m_service->capabilityQuestions, 1);
@@ -244,7 +272,7 @@ void TestDesktopNotifications::noServiceNothingShows()
     notifications.post(
         DesktopNotifications::Alert::TimesUp, QStringLiteral("Time's Up!"), QString(), {});
     notifications.withdraw(DesktopNotifications::Alert::TimesUp);
-    QTest::qWait(100);
+    QCOMPARE(roundTrip().type(), QDBusMessage::ErrorMessage);
     QVERIFY(m_service->posted.isEmpty());
     QVERIFY(actions.isEmpty());
 }

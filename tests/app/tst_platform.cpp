@@ -5,11 +5,14 @@
 #include "platform/SpinEdit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <memory>
 
 class TestPlatform : public QObject
@@ -208,27 +211,48 @@ void TestPlatform::afterFirstFrameRunsOnceWhenShown()
     QCOMPARE(runs, 0); // never at once
     QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 5000); // at the frame, long before the fallback
     QVERIFY(drawnFirst);
-    QTest::qWait(100);
+
+    // Exposed once more, after a hide: the work is not run again. What that expose queued runs
+    // before a call queued behind it.
+    window.hide();
+    QTRY_VERIFY(!window.windowHandle()->isExposed());
+    window.show();
+    QTRY_VERIFY(window.windowHandle()->isExposed());
+    bool queueDrained = false;
+    QMetaObject::invokeMethod(
+        &window, [&] { queueDrained = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(queueDrained);
     QCOMPARE(runs, 1);
 }
 
 void TestPlatform::afterFirstFrameWithoutAFrame()
 {
-    // A window that never shows gets the work after the fallback time.
+    // A window that never shows gets the work after the fallback time, and never sooner,
+    // however late the event loop comes round.
     QWidget hidden;
     int runs = 0;
+    QElapsedTimer sinceCall;
+    sinceCall.start();
+    qint64 ranAfterMs = -1;
     AfterFirstFrame(
-        &hidden, [&] { ++runs; }, 50);
-    QTest::qWait(20);
-    QCOMPARE(runs, 0);
+        &hidden,
+        [&] {
+            ++runs;
+            ranAfterMs = sinceCall.elapsed();
+        },
+        50);
     QTRY_COMPARE(runs, 1);
+    QVERIFY2(ranAfterMs >= 50, qPrintable(QStringLiteral("ran after %1 ms").arg(ranAfterMs)));
 
-    // One destroyed first never gets it.
+    // One destroyed first never gets it, not even once a timer started after its fallback
+    // timer, for five times as long, has fired.
     auto gone = std::make_unique<QWidget>();
     AfterFirstFrame(
         gone.get(), [&] { ++runs; }, 20);
     gone.reset();
-    QTest::qWait(100);
+    bool later = false;
+    QTimer::singleShot(100, Qt::PreciseTimer, this, [&] { later = true; });
+    QTRY_VERIFY(later);
     QCOMPARE(runs, 1);
 }
 

@@ -6,23 +6,37 @@ only on the firing their notification announced; the buttons withdraw it. The co
 posts "Time's Up!", withdrawn by "OK". What still shows when the program ends is withdrawn."""
 
 import datetime
+import fcntl
 import json
 import os
 import shutil
+import struct
 import subprocess
-import time
+import termios
 import unittest
 
+import accessibility
 import desktop
 from desktop import PAGE_X, PAGE_Y, Desktop, wait_for
 
-TIMEOUT = 10.0
+TIMEOUT = 30.0
+"""How long a step may take on a busy machine before the test gives up."""
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def text(moment):
     """The date-time text of the C locale."""
     return moment.strftime("%d %b %Y %H:%M:%S")
+
+
+def unread(pipe):
+    """How many bytes written into pipe its reader has not taken yet."""
+    return struct.unpack("i", fcntl.ioctl(pipe.fileno(), termios.FIONREAD, b"\0" * 4))[0]
+
+
+def showing_buttons(rows):
+    """The captions of the push buttons that show."""
+    return {row.name for row in rows if row.role == "push button" and row.showing}
 
 
 class NotificationService:
@@ -35,7 +49,7 @@ class NotificationService:
             ["/usr/bin/python3", os.path.join(HERE, "notification_server.py"), self.log],
             stdin=subprocess.PIPE, stdout=None, stderr=None, text=True)
         test.addCleanup(self.proc.stdin.close)
-        if not wait_for(lambda: any(c["call"] == "ready" for c in self.calls())):
+        if not wait_for(lambda: any(c["call"] == "ready" for c in self.calls()), TIMEOUT):
             raise RuntimeError("the notification service did not come up")
 
     def calls(self, name=None):
@@ -48,18 +62,23 @@ class NotificationService:
 
     def notified(self, count):
         """The first count Notify calls, once there are that many."""
-        found = wait_for(lambda: len(self.calls("Notify")) >= count)
+        found = wait_for(lambda: len(self.calls("Notify")) >= count, TIMEOUT)
         if not found:
             raise AssertionError(f"fewer than {count} notifications: {self.calls()}")
         return self.calls("Notify")[:count]
 
     def closed(self, notification):
         return wait_for(lambda: any(c["id"] == notification
-                                    for c in self.calls("CloseNotification")))
+                                    for c in self.calls("CloseNotification")), TIMEOUT)
 
     def invoke(self, notification, key):
+        """Has the service emit the action; returns once it has read the command, so that the
+        next one reaches it on its own (it takes one line each time its input turns readable,
+        and a second line read along with the first would wait in its buffer)."""
         self.proc.stdin.write(f"invoke {notification} {key}\n")
         self.proc.stdin.flush()
+        if not wait_for(lambda: unread(self.proc.stdin) == 0, TIMEOUT):
+            raise AssertionError("the notification service does not read its commands")
 
 
 def read(cwd, name):
@@ -89,10 +108,11 @@ class Notifications(unittest.TestCase):
 
     def test_alarm_actions_act_only_on_the_firing_they_announced(self):
         now = datetime.datetime.utcnow().replace(microsecond=0)
-        first, second = now - datetime.timedelta(minutes=2), now - datetime.timedelta(minutes=1)
+        first, second, third = (now - datetime.timedelta(minutes=m) for m in (3, 2, 1))
         cwd = self.directory()
         self.alarm_files(cwd, [("Dentist <b>2</b>", text(first), "Date"),
-                               ("Stretch & walk", text(second), "Date")])
+                               ("Stretch & walk", text(second), "Date"),
+                               ("Call back", text(third), "Date")])
         with Desktop() as desk:
             service = NotificationService(self, desk)
             app, _ = self.launch(desk, cwd)
@@ -108,22 +128,31 @@ class Notifications(unittest.TestCase):
             # "OK" in the notification acknowledges the alarm: it is gone from the files at once,
             # and its notification is withdrawn.
             service.invoke(notice["id"], "ok")
-            self.assertTrue(wait_for(lambda: read(cwd, "ZVAlarms.txt") == b"Stretch & walk\r\n"))
+            self.assertTrue(wait_for(
+                lambda: read(cwd, "ZVAlarms.txt") == b"Stretch & walk\r\nCall back\r\n"))
             self.assertTrue(service.closed(notice["id"]))
 
             # The next alarm rings at the next tick with a notification of its own.
             _, notice2 = service.notified(2)
             self.assertNotEqual(notice2["id"], notice["id"])
             self.assertEqual(notice2["body"], "Stretch &amp; walk")
-            # A late action on the first notification does nothing to the second alarm.
+            # A late action on the first notification does nothing to the second alarm. The
+            # second's own "OK", which the program hears after it, then acknowledges the second;
+            # had the late "Snooze" snoozed it, that "OK" would find nothing ringing and the
+            # list would hold the snoozed copy.
             service.invoke(notice["id"], "snooze")
-            time.sleep(1.0)
-            self.assertEqual(read(cwd, "ZVAlarms.txt"), b"Stretch & walk\r\n")
-            # Its own "Snooze" snoozes it.
-            service.invoke(notice2["id"], "snooze")
-            self.assertTrue(wait_for(
-                lambda: read(cwd, "ZVAlarms.txt") == b"Stretch & walk : Snooze\r\n"))
+            service.invoke(notice2["id"], "ok")
+            self.assertTrue(wait_for(lambda: read(cwd, "ZVAlarms.txt") == b"Call back\r\n"),
+                            read(cwd, "ZVAlarms.txt"))
             self.assertTrue(service.closed(notice2["id"]))
+
+            # The third's own "Snooze" snoozes it.
+            _, _, notice3 = service.notified(3)
+            self.assertEqual(notice3["body"], "Call back")
+            service.invoke(notice3["id"], "snooze")
+            self.assertTrue(wait_for(
+                lambda: read(cwd, "ZVAlarms.txt") == b"Call back : Snooze\r\n"))
+            self.assertTrue(service.closed(notice3["id"]))
             self.assertEqual(read(cwd, "ZVAlarmSet.txt"), b"Date\r\n")
             app.assert_clean_exit(self)
 
@@ -131,11 +160,12 @@ class Notifications(unittest.TestCase):
         due = datetime.datetime.utcnow().replace(microsecond=0) - datetime.timedelta(minutes=1)
         cwd = self.directory()
         self.alarm_files(cwd, [("Tea", text(due), "EvDay")])
-        with Desktop() as desk:
+        with Desktop(accessibility=True) as desk:
             service = NotificationService(self, desk)
             app, wid = self.launch(desk, cwd)
             [alarm] = service.notified(1)
-            time.sleep(1.5)  # the siren is over
+            # The Alarm page's "OK" is there before the notification is posted, and the siren
+            # keeps the program's input flowing: the click needs no wait.
             self.click_page(desk, wid, 96 + 48, 136 + 12)  # "OK" on the Alarm page
             self.assertTrue(service.closed(alarm["id"]), service.calls())
 
@@ -148,15 +178,18 @@ class Notifications(unittest.TestCase):
             _, times_up = service.notified(2)
             self.assertEqual((times_up["summary"], times_up["body"], times_up["actions"]),
                              ("Time's Up!", "", []))
-            time.sleep(1.5)
+            # The notification comes before the siren, "OK" after it.
+            buttons = accessibility.wait_tree(desk, lambda names: "OK" in names,
+                                              view=showing_buttons, timeout=60)
+            self.assertIn("OK", buttons)
             # "OK", where "Start" was: the pointer is there already (a synced move would wait
             # for a motion that never comes).
             desk.xdotool("click", 1)
             self.assertTrue(service.closed(times_up["id"]), service.calls())
 
             # Once more, and the window closed while "Time's Up!" shows: the program's end
-            # withdraws it, since its actions would go nowhere.
-            time.sleep(0.3)
+            # withdraws it, since its actions would go nowhere. "Start" is back: the handler
+            # that withdrew the notification put it there, before the program reads more input.
             desk.xdotool("click", 1)  # "Start"
             _, _, again = service.notified(3)
             app.assert_clean_exit(self)
@@ -182,7 +215,7 @@ class Notifications(unittest.TestCase):
             self.assertTrue(wait_for(lambda: displayed() == 0), "dunst did not come up")
             app, wid = self.launch(desk, cwd)
             self.assertTrue(wait_for(lambda: displayed() == 1), "dunst shows no notification")
-            time.sleep(1.5)
+            # "OK" on the Alarm page, whether or not the siren is still playing (see above).
             self.click_page(desk, wid, 96 + 48, 136 + 12)
             self.assertTrue(wait_for(lambda: displayed() == 0), "the notification stayed")
             history = subprocess.run(["dunstctl", "history"], env=desk.env, capture_output=True,

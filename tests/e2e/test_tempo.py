@@ -6,7 +6,6 @@ import re
 import shutil
 import sys
 import tempfile
-import time
 import unittest
 
 import numpy as np
@@ -14,7 +13,7 @@ import numpy as np
 import accessibility
 from audio import PulseServer, read_wav
 import desktop
-from desktop import PAGE_X, PAGE_Y, Desktop
+from desktop import PAGE_X, PAGE_Y, Desktop, wait_for
 
 TEMPO_TAB = (210, 10)
 # Centres of the controls in page coordinates (group position plus place in the group).
@@ -44,9 +43,17 @@ def beat_onsets(samples, rate, quiet_ms=30):
     return onsets
 
 
+def recorded_onsets(wav, rate):
+    """beat_onsets of what a recording still running into wav holds so far."""
+    with open(wav, "rb") as f:
+        data = f.read()[44:]
+    samples = np.frombuffer(data[: len(data) // 2 * 2], dtype="<i2") / 32768.0
+    return beat_onsets(samples, rate)
+
+
 class Tempo(unittest.TestCase):
     def open_tempo_page(self, desk, app):
-        wid = app.wait_window()
+        wid = app.wait_window(timeout=30)
         x, y, _, _ = desk.geometry(wid)
         desk.xdotool("mousemove", "--sync", x + TEMPO_TAB[0], y + TEMPO_TAB[1], "click", 1)
         title = app.wait_title(wid, lambda t: t.startswith("Tempo"), 3.0)
@@ -96,7 +103,9 @@ class Tempo(unittest.TestCase):
                     after = os.path.getsize(wav)
                     title = app.wait_title(wid, lambda t: t == "Tempo: 300 beats per minute", 3.0)
                     self.assertEqual(title, "Tempo: 300 beats per minute")
-                    time.sleep(2.6)
+                    # Stopped once nine beats are heard, however late a busy machine plays them.
+                    heard = wait_for(lambda: len(recorded_onsets(wav, server.rate)) >= 9, 30)
+                    self.assertTrue(heard, recorded_onsets(wav, server.rate))
                     desk.xdotool("mousedown", 1, "mouseup", 1)  # Stop
                 self.assertEqual(app.wait_title(wid, lambda t: t == "Tempo: 0 beats per minute",
                                                 3.0), "Tempo: 0 beats per minute")
