@@ -55,7 +55,7 @@ class Desktop:
             self._start_dbus()
             self._start_xvfb()
             if self.window_manager:
-                self._start(["openbox"], wait_for=self._window_manager_ready)
+                self._start_window_manager()
             if self.accessibility:
                 # The accessibility bus, inside the private session bus; Qt then exports its
                 # widget tree there.
@@ -98,6 +98,21 @@ class Desktop:
                     raise RuntimeError(f"{argv[0]} did not come up in {timeout} s")
                 time.sleep(0.05)
         return proc
+
+    def _start_window_manager(self, attempts=2):
+        # openbox has been seen to end at once (status 1) when many private desktops start and
+        # end together on a loaded machine; it is started once more, and what it said goes into
+        # the error when it fails again.
+        log_path = os.path.join(self.tmp, "openbox.log")
+        for attempt in range(attempts):
+            with open(log_path, "w") as log:
+                try:
+                    return self._start(["openbox"], wait_for=self._window_manager_ready,
+                                       stdout=log, stderr=log)
+                except RuntimeError as error:
+                    if attempt + 1 == attempts:
+                        with open(log_path) as said:
+                            raise RuntimeError(f"{error}: {said.read().strip()}") from None
 
     def _start_dbus(self):
         out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
