@@ -12,6 +12,14 @@ constexpr std::int64_t framesOf(std::int64_t ns)
     return ns * StreamTimeline::SampleRate / NsPerSecond;
 }
 
+// The moment sample 0 of the stream plays, by a report.
+std::int64_t firstSamplePlayNs(const StreamTimingReport& report)
+{
+    constexpr int Rate = StreamTimeline::SampleRate;
+    return report.takenNs + report.sinkNs - report.readFrames / Rate * NsPerSecond
+        - report.readFrames % Rate * NsPerSecond / Rate;
+}
+
 } // namespace
 
 StreamTimeline::StreamTimeline() : StreamTimeline(Settings {}) { }
@@ -24,12 +32,6 @@ void StreamTimeline::reset()
     m_laid = false;
     m_reports = 0;
     m_streamLatencyNs = 0;
-}
-
-std::int64_t StreamTimeline::firstSamplePlayNs(const StreamTimingReport& report)
-{
-    return report.takenNs + report.sinkNs - report.readFrames / SampleRate * NsPerSecond
-        - report.readFrames % SampleRate * NsPerSecond / SampleRate;
 }
 
 void StreamTimeline::lay(

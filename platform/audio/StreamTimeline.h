@@ -135,15 +135,6 @@ public:
     /// stream that is not held open can close.
     bool playedOut(std::int64_t nowNs) const;
 
-    /// The latency this stream keeps.
-    std::int64_t streamLatencyNs() const { return m_streamLatencyNs; }
-
-    /// The moment sample 0 of the stream plays, by a report.
-    static std::int64_t firstSamplePlayNs(const StreamTimingReport& report);
-
-    /// The time the renderer's sample index stands for.
-    std::int64_t timeOfSample(std::uint64_t index) const { return m_renderer.timeOfSample(index); }
-
 private:
     std::int64_t lingerNs() const;
 

@@ -106,8 +106,6 @@ public:
         }
     }
 
-    std::int64_t writeIndex() const { return m_writeIndex; }
-
 private:
     Device m_device;
 
