@@ -282,7 +282,9 @@ class App:
             time.sleep(0.05)
         return [int(w) for w in result.stdout.split()]
 
-    def wait_window(self, timeout=10.0, title_prefix=None):
+    def wait_window(self, timeout=30.0, title_prefix=None):
+        # A deadline, not a goal: on a machine whose every core is busy (a build beside the
+        # tests) a start can take several seconds; the start-up goals are the benchmarks'.
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
