@@ -3,6 +3,7 @@
 #include "common/SettingsLocation.h"
 #include "components/PCSpk.h"
 #include "components/ThdTimerClock.h"
+#include "pages/alarm/AlarmPage.h"
 #include "platform/Application.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/DisplayStart.h"
@@ -81,24 +82,26 @@ int main(int argc, char** argv)
             form.FormClose();
         // Nobody is left to ask: the alarms that a run which could not read its files cannot
         // save are reported on standard error, with a failing status.
-        if (form.UnsavedChanges())
-            throw AppError(form.SaveRefusal());
+        const AlarmPage* alarms = form.alarmPage();
+        if (alarms && alarms->Store.UnsavedChanges())
+            throw AppError(alarms->Store.SaveRefusal());
     });
-    form.Notifications = &notifications;
+    form.setNotifications(&notifications);
     QObject::connect(&notifications, &DesktopNotifications::actionInvoked, &form,
         [&form](DesktopNotifications::Alert alert, const QString& key) {
-            if (alert == DesktopNotifications::Alert::Alarm)
-                form.AlarmNotificationAction(key);
+            AlarmPage* alarms = form.alarmPage();
+            if (alert == DesktopNotifications::Alert::Alarm && alarms)
+                alarms->AlarmNotificationAction(key);
         });
     // An alarm that fell due while the machine slept rings on waking, not a tick later.
     ResumeWatcher resume(QDBusConnection::systemBus());
-    QObject::connect(&resume, &ResumeWatcher::resumed, &form, Guarded(&form, &TForm1::AlarmCheck));
+    QObject::connect(&resume, &ResumeWatcher::resumed, &form, [&form] {
+        if (AlarmPage* alarms = form.alarmPage())
+            RunHandler([alarms] { alarms->AlarmCheck(); });
+    });
     QObject::connect(&instance, &SingleInstance::comeForwardRequested, &form, [&form] {
-        TApplication::Restore(&form);
         form.show();
-        SetForegroundWindow(&form);
-        // Many desktops refuse to raise a window for a program that has no focus.
-        QApplication::alert(&form);
+        form.BringForward();
     });
     form.show();
     // The pages not shown at start, the settings and the alarms come right after the window's

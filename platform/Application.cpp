@@ -6,14 +6,6 @@
 #include <QWidget>
 
 namespace {
-QString& applicationTitle()
-{
-    static QString title = QStringLiteral("Zelvane");
-    return title;
-}
-} // namespace
-
-namespace {
 
 /// Settings of the display connection, made before the application object opens it.
 int& PrepareDisplayConnection(int& argc)
@@ -41,16 +33,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     bool handled = false;
     RunHandler([&] { handled = QApplication::notify(receiver, event); });
     return handled;
-}
-
-QString TApplication::Title()
-{
-    return applicationTitle();
-}
-
-void TApplication::setTitle(const QString& title)
-{
-    applicationTitle() = title;
 }
 
 void TApplication::Restore(QWidget* mainWindow)

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "platform/ApplicationTitle.h"
+
 #include <QApplication>
 #include <QString>
 
 class QWidget;
 
-/// The application object: its title (what the task bar shows) and its main window's restore.
-/// The title is kept here rather than as Qt's display name, which Qt would append to every
-/// window title. GUI thread only.
+/// The application object: its title (ApplicationTitle) and its main window's restore. GUI thread
+/// only.
 class TApplication : public QApplication
 {
 public:
@@ -16,8 +17,8 @@ public:
     /// Backstop of the error boundary for an error that escapes an unguarded event handler.
     bool notify(QObject* receiver, QEvent* event) override;
 
-    static QString Title();
-    static void setTitle(const QString& title);
+    static QString Title() { return ApplicationTitle::text(); }
+    static void setTitle(const QString& title) { ApplicationTitle::setText(title); }
 
     /// Un-minimises the main window if it is minimised; does nothing otherwise.
     static void Restore(QWidget* mainWindow);

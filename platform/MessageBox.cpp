@@ -1,8 +1,5 @@
 #include "platform/MessageBox.h"
 
-#include "platform/Application.h"
-#include "platform/ErrorBoundary.h"
-
 #include <QMessageBox>
 
 namespace {
@@ -84,9 +81,4 @@ void MessageBoxes::setAnswer(bool yes)
 std::optional<QPoint> MessageBoxes::requestedPosition()
 {
     return requested();
-}
-
-void ShowException(const QString& text)
-{
-    MessageBoxes::information(QApplication::activeWindow(), TApplication::Title(), text);
 }

@@ -9,7 +9,10 @@
 #include "app/vezizovazi.h"
 #include "components/PCSpk.h"
 #include "components/ThdTimerClock.h"
+#include "pages/alarm/AlarmPage.h"
+#include "pages/timer/TimerPage.h"
 #include "platform/Application.h"
+#include "platform/PageControl.h"
 #include "platform/audio/SoundSystem.h"
 
 #include <QDir>
@@ -94,12 +97,12 @@ int main(int argc, char** argv)
     std::printf("opening the main window on them: %.1f ms to create it (read and search), "
                 "%.1f ms to its first paint on the Alarm page\n",
         created, shown);
-    std::printf(
-        "alarm check: %.1f ns CPU per tick\n", cpuNsPerCall(1000000, [&] { form.AlarmCheck(); }));
+    std::printf("alarm check: %.1f ns CPU per tick\n",
+        cpuNsPerCall(1000000, [&] { form.alarmPage()->AlarmCheck(); }));
     std::printf("status tick (title, then the check): %.2f us CPU per tick\n",
         cpuNsPerCall(20000, [&] { form.TimerTitleTimer(); }) / 1000.0);
     std::printf("search for the earliest alarm: %.3f ms CPU\n",
-        cpuNsPerCall(50, [&] { form.FindNextAlarm(); }) / 1e6);
+        cpuNsPerCall(50, [&] { form.alarmPage()->Store.FindNextAlarm(); }) / 1e6);
 
     std::vector<double> saves;
     std::vector<double> renameWindows;
@@ -107,12 +110,13 @@ int main(int argc, char** argv)
         Clock::time_point firstRename;
         Clock::time_point lastRenamed;
         const auto begin = Clock::now();
-        form.SaveAlarmFiles({}, [&](AlarmFiles::SaveStep step, int index, qint64) {
-            if (step == AlarmFiles::SaveStep::Renaming && index == 0)
-                firstRename = Clock::now();
-            if (step == AlarmFiles::SaveStep::Renamed && index == 2)
-                lastRenamed = Clock::now();
-        });
+        form.alarmPage()->Store.SaveAlarmFiles(
+            {}, [&](AlarmFiles::SaveStep step, int index, qint64) {
+                if (step == AlarmFiles::SaveStep::Renaming && index == 0)
+                    firstRename = Clock::now();
+                if (step == AlarmFiles::SaveStep::Renamed && index == 2)
+                    lastRenamed = Clock::now();
+            });
         saves.push_back(msSince(begin));
         renameWindows.push_back(
             std::chrono::duration<double, std::micro>(lastRenamed - firstRename).count());

@@ -8,7 +8,10 @@
 #include "components/PCSpk.h"
 #include "components/ThdTimer.h"
 #include "components/ThdTimerClock.h"
+#include "pages/alarm/AlarmPage.h"
+#include "pages/timer/TimerPage.h"
 #include "platform/Application.h"
+#include "platform/PageControl.h"
 #include "platform/SpinEdit.h"
 #include "platform/audio/SoundSystem.h"
 
@@ -35,30 +38,30 @@ int main(int argc, char** argv)
         settingsDir.filePath(QStringLiteral("Zelvane.ini")) };
     TForm1 form(environment);
     form.show();
-    form.CheckBox1->setChecked(false);
-    form.SpinEdit1->setValue(seconds / 60);
-    form.SpinEdit3->setValue(seconds % 60);
+    form.timerPage()->CheckBox1->setChecked(false);
+    form.timerPage()->SpinEdit1->setValue(seconds / 60);
+    form.timerPage()->SpinEdit3->setValue(seconds % 60);
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point started;
     std::vector<double> tickTimes;
-    QObject::connect(form.Edit1, &QLineEdit::textChanged, &form, [&] {
+    QObject::connect(form.timerPage()->Edit1, &QLineEdit::textChanged, &form, [&] {
         const double at = std::chrono::duration<double>(Clock::now() - started).count();
         tickTimes.push_back(at);
-        if (form.Edit1->text() == QStringLiteral("00 : 00 : 00"))
+        if (form.timerPage()->Edit1->text() == QStringLiteral("00 : 00 : 00"))
             QTimer::singleShot(0, &application, &QCoreApplication::quit);
     });
     // The handler's own share of each tick, apart from the hand-over.
     std::vector<double> handlerTimes;
-    const TNotifyEvent countdownTick = form.TimerTimer->OnTimer();
-    form.TimerTimer->setOnTimer([&](QObject* sender) {
+    const TNotifyEvent countdownTick = form.timerPage()->TimerTimer->OnTimer();
+    form.timerPage()->TimerTimer->setOnTimer([&](QObject* sender) {
         const auto begin = Clock::now();
         countdownTick(sender);
         handlerTimes.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
     });
     QTimer::singleShot(200, &form, [&] {
         started = Clock::now();
-        form.ButtonTimerStart->click();
+        form.timerPage()->ButtonTimerStart->click();
     });
     TApplication::exec();
 

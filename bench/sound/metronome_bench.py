@@ -2,7 +2,7 @@
 recorded through a private PulseAudio null sink, on an idle machine and with one busy loop per
 processor at normal priority beside it.
 
-    /usr/bin/python3 bench/sound/metronome_bench.py BUILD/tests/sound/zelvane_siren_player \\
+    /usr/bin/python3 bench/sound/metronome_bench.py BUILD/tests/platform/audio/zelvane_siren_player \\
         [--seconds 15] [--normal-priority]
 
 For 120 and 300 beats per minute: 15 s of beats (the threaded timer as the Tempo page drives

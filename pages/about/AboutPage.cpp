@@ -1,8 +1,9 @@
 // The About page: the program's name and version, and the links to its maker.
-#include "app/vezizovazi.h"
+#include "pages/about/AboutPage.h"
+
 #include "common/Maker.h"
-#include "components/UrlLabel.h"
 #include "platform/Layout.h"
+#include "platform/UrlLabel.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -34,7 +35,7 @@ TUrlLabel* makeLink(
 
 } // namespace
 
-void TForm1::CreateAboutPage()
+AboutPage::AboutPage(QWidget* sheet, const TickSource& ticks) : TabSheet6(sheet), m_ticks(ticks)
 {
     AboutPanel = makePanel(TabSheet6, { 8, 8, 281, 97 });
     Label6 = new QLabel(Maker::ProgramCaption, AboutPanel);
@@ -46,4 +47,9 @@ void TForm1::CreateAboutPage()
         Maker::HomePage, Maker::HomePage, { 24, 12, 95, 13 });
     MailLabel = makeLink(WebinfoPanel, QStringLiteral("E-mail us"),
         QStringLiteral("mailto:") + Maker::MailAddress, Maker::MailAddress, { 48, 28, 42, 13 });
+}
+
+QString AboutPage::StatusText() const
+{
+    return QStringLiteral("Zelvane : ") + m_codec.toText(m_ticks.now());
 }

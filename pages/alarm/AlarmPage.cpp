@@ -1,7 +1,9 @@
 // The Alarm page: its controls, the handlers and the view the alarm rules work on.
-#include "app/vezizovazi.h"
+#include "pages/alarm/AlarmPage.h"
+
 #include "common/Captions.h"
 #include "common/DateTimeText.h"
+#include "pages/PageHost.h"
 #include "pages/alarm/AlarmRules.h"
 #include "pages/alarm/AlarmSaving.h"
 #include "platform/Application.h"
@@ -10,7 +12,6 @@
 #include "platform/Layout.h"
 #include "platform/MessageBox.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
@@ -21,7 +22,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyledItemDelegate>
-#include <QTabWidget>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -34,116 +34,115 @@ const QString kOkAction = QStringLiteral("ok");
 const QString kSnoozeAction = QStringLiteral("snooze");
 const QColor kSilver(192, 192, 192);
 
+} // namespace
+
 /// The Alarm page's controls as the alarm rules see them.
-class AlarmPageView final : public AlarmView
+class AlarmPage::View final : public AlarmView
 {
 public:
-    explicit AlarmPageView(TForm1& form) : m_form(form) { }
+    explicit View(AlarmPage& page) : m_page(page) { }
 
-    int hour() const override { return m_form.TrackBarHours->value(); }
-    int minute() const override { return m_form.TrackBarMinutes->value(); }
+    int hour() const override { return m_page.TrackBarHours->value(); }
+    int minute() const override { return m_page.TrackBarMinutes->value(); }
 
     void setTimeSilently(int hour, int minute) override
     {
-        const QSignalBlocker hours(m_form.TrackBarHours);
-        const QSignalBlocker minutes(m_form.TrackBarMinutes);
-        m_form.TrackBarHours->setValue(hour);
-        m_form.TrackBarMinutes->setValue(minute);
+        const QSignalBlocker hours(m_page.TrackBarHours);
+        const QSignalBlocker minutes(m_page.TrackBarMinutes);
+        m_page.TrackBarHours->setValue(hour);
+        m_page.TrackBarMinutes->setValue(minute);
     }
 
     void showClock(const QString& hours, const QString& minutes, const QString& amPm) override
     {
-        m_form.PanelMinutes->setText(minutes);
-        m_form.PanelHours->setText(hours);
-        m_form.PanelAMPM->setText(amPm);
+        m_page.PanelMinutes->setText(minutes);
+        m_page.PanelHours->setText(hours);
+        m_page.PanelAMPM->setText(amPm);
     }
 
-    bool everyDay() const override { return m_form.rbEvDay->isChecked(); }
+    bool everyDay() const override { return m_page.rbEvDay->isChecked(); }
     void setEveryDay(bool everyDay) override
     {
-        (everyDay ? m_form.rbEvDay : m_form.rbSpecDate)->setChecked(true);
+        (everyDay ? m_page.rbEvDay : m_page.rbSpecDate)->setChecked(true);
     }
 
     TDateTime alarmDate() const override
     {
-        return EncodeDateTime(m_form.deAlarm->date(), QTime(0, 0));
+        return EncodeDateTime(m_page.deAlarm->date(), QTime(0, 0));
     }
-    void setAlarmDate(TDateTime date) override { m_form.deAlarm->setDate(DateOf(date)); }
+    void setAlarmDate(TDateTime date) override { m_page.deAlarm->setDate(DateOf(date)); }
 
     bool messagePlaceholder() const override
     {
-        return m_form.eAlarmMessage->palette().color(QPalette::Text) == kSilver;
+        return m_page.eAlarmMessage->palette().color(QPalette::Text) == kSilver;
     }
-    QString messageText() const override { return m_form.eAlarmMessage->text(); }
+    QString messageText() const override { return m_page.eAlarmMessage->text(); }
 
     void setMessage(bool placeholder, const QString& text) override
     {
-        QPalette palette = m_form.eAlarmMessage->palette();
+        QPalette palette = m_page.eAlarmMessage->palette();
         palette.setColor(QPalette::Text, placeholder ? kSilver : QColor(Qt::black));
-        m_form.eAlarmMessage->setPalette(palette);
-        m_form.eAlarmMessage->setText(text);
+        m_page.eAlarmMessage->setPalette(palette);
+        m_page.eAlarmMessage->setText(text);
         // The start of a long text shows, as in a field that was never scrolled.
-        m_form.eAlarmMessage->setCursorPosition(0);
+        m_page.eAlarmMessage->setCursorPosition(0);
     }
 
     void refuseMessage() override
     {
-        MessageBoxes::information(&m_form, TApplication::Title(),
-            QStringLiteral("You must type an alarm message."), m_form.pos() + QPoint(60, 118));
+        QWidget* window = m_page.TabSheet2->window();
+        MessageBoxes::information(window, TApplication::Title(),
+            QStringLiteral("You must type an alarm message."), window->pos() + QPoint(60, 118));
     }
 
     int selectedIndex() const override
     {
-        const QModelIndexList rows = m_form.lbAlarms->selectionModel()->selectedRows();
+        const QModelIndexList rows = m_page.lbAlarms->selectionModel()->selectedRows();
         return rows.isEmpty() ? -1 : rows.first().row();
     }
 
-    bool snoozeEnabled() const override { return m_form.ButtonSnooze->isEnabled(); }
-    void setSnoozeEnabled(bool enabled) override { m_form.ButtonSnooze->setEnabled(enabled); }
-    bool composing() const override { return m_form.ButtonAlarmSet->text() == kSetAlarm; }
+    bool snoozeEnabled() const override { return m_page.ButtonSnooze->isEnabled(); }
+    void setSnoozeEnabled(bool enabled) override { m_page.ButtonSnooze->setEnabled(enabled); }
+    bool composing() const override { return m_page.ButtonAlarmSet->text() == kSetAlarm; }
     void setComposing(bool composing) override
     {
-        m_form.ButtonAlarmSet->setText(composing ? kSetAlarm : Captions::OK);
+        m_page.ButtonAlarmSet->setText(composing ? kSetAlarm : Captions::OK);
     }
 
-    void setRingingTime(const QString& text) override { m_form.PanelAlarm->setText(text); }
+    void setRingingTime(const QString& text) override { m_page.PanelAlarm->setText(text); }
     void setRingingMessage(const QString& text) override
     {
-        m_form.lAlarm->setText(text);
-        m_form.lAlarm->resize(273, m_form.lAlarm->height());
+        m_page.lAlarm->setText(text);
+        m_page.lAlarm->resize(273, m_page.lAlarm->height());
     }
-    void setRingingPanelVisible(bool visible) override { m_form.PanelAlarm->setVisible(visible); }
+    void setRingingPanelVisible(bool visible) override { m_page.PanelAlarm->setVisible(visible); }
     void setComposingGroupVisible(bool visible) override
     {
-        m_form.GroupBoxAlarmTime->setVisible(visible);
+        m_page.GroupBoxAlarmTime->setVisible(visible);
     }
-    void setDeleteVisible(bool visible) override { m_form.BAlarmDelete->setVisible(visible); }
+    void setDeleteVisible(bool visible) override { m_page.BAlarmDelete->setVisible(visible); }
 
-    void leaveCompactMode() override { m_form.LeaveCompactModeForAlert(); }
-    void closeLapLog() override
-    {
-        if (m_form.LapLogVisible())
-            m_form.CloseLapLog();
-    }
-    void showAlarmPage() override { m_form.PageControl1->setCurrentWidget(m_form.TabSheet2); }
+    void leaveCompactMode() override { m_page.m_host.LeaveCompactModeForAlert(); }
+    void closeLapLog() override { m_page.m_host.CloseLapLog(); }
+    void showAlarmPage() override { m_page.m_host.ShowPage(m_page.TabSheet2); }
     void bringForward() override
     {
-        TApplication::Restore(&m_form);
-        SetForegroundWindow(&m_form);
+        m_page.m_host.BringForward();
         // Many desktops refuse to raise a window: the alarm is also seen in a notification,
         // whose actions do what the two buttons do, and in the task bar.
-        if (m_form.Notifications) {
-            m_form.Notifications->post(DesktopNotifications::Alert::Alarm,
-                m_form.PanelAlarm->text(), m_form.lAlarm->text(),
-                { kOkAction, Captions::OK, kSnoozeAction, m_form.ButtonSnooze->text() });
+        if (DesktopNotifications* notifications = m_page.m_host.Notifications()) {
+            notifications->post(DesktopNotifications::Alert::Alarm, m_page.PanelAlarm->text(),
+                m_page.lAlarm->text(),
+                { kOkAction, Captions::OK, kSnoozeAction, m_page.ButtonSnooze->text() });
         }
-        QApplication::alert(&m_form);
     }
-    void soundAlarm() override { SoundAlarm(); }
+    void soundAlarm() override { m_page.m_host.SoundAlarm(); }
 
 private:
-    TForm1& m_form;
+    AlarmPage& m_page;
 };
+
+namespace {
 
 /// Runs a handler when a control (or the edit inside it) receives the input focus.
 class FocusEnterFilter final : public QObject
@@ -211,7 +210,8 @@ QSlider* makeTrackBar(QWidget* parent, QRect geometry, int maximum, const QStrin
 
 } // namespace
 
-void TForm1::CreateAlarmPage()
+AlarmPage::AlarmPage(QWidget* sheet, PageHost& host, const TickSource& ticks)
+    : TabSheet2(sheet), m_host(host), m_ticks(ticks)
 {
     QWidget* page = TabSheet2;
     GroupBoxAlarmTime = new QGroupBox(QStringLiteral("Alarm set time"), page);
@@ -247,14 +247,14 @@ void TForm1::CreateAlarmPage()
     // Deleting the selected alarm leaves no alarm selected, rather than moving the selection
     // to a neighbour that a second "Delete Alarm" would delete. Connected before the list
     // view's own handling, which would select the neighbour.
-    connect(&AlarmMessages, &QAbstractItemModel::rowsAboutToBeRemoved, lbAlarms,
+    connect(&Store.AlarmMessages, &QAbstractItemModel::rowsAboutToBeRemoved, lbAlarms,
         [this](const QModelIndex&, int first, int last) {
-            AlarmPageView view(*this);
+            View view(*this);
             const int selected = view.selectedIndex();
             if (selected >= first && selected <= last)
                 lbAlarms->selectionModel()->clear();
         });
-    lbAlarms->setModel(&AlarmMessages);
+    lbAlarms->setModel(&Store.AlarmMessages);
     lbAlarms->setItemDelegate(new FixedHeightDelegate(lbAlarms, 13));
     lbAlarms->setUniformItemSizes(true);
     lbAlarms->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -290,18 +290,18 @@ void TForm1::CreateAlarmPage()
     ButtonSnooze = MakeButton(page, QStringLiteral("Snooze"), { 200, 136, 89, 25 });
     ButtonSnooze->setEnabled(false);
 
-    AlarmPageView view(*this);
+    View view(*this);
     ResetAlarmMessage(view);
 
     for (QSlider* bar : { TrackBarHours, TrackBarMinutes })
-        connect(bar, &QSlider::valueChanged, this, Guarded(this, &TForm1::TrackBarHoursChange));
-    new FocusEnterFilter(deAlarm, Guarded(this, &TForm1::deAlarmEnter));
-    new FocusEnterFilter(eAlarmMessage, Guarded(this, &TForm1::eAlarmMessageEnter));
+        connect(bar, &QSlider::valueChanged, this, Guarded(this, &AlarmPage::TrackBarHoursChange));
+    new FocusEnterFilter(deAlarm, Guarded(this, &AlarmPage::deAlarmEnter));
+    new FocusEnterFilter(eAlarmMessage, Guarded(this, &AlarmPage::eAlarmMessageEnter));
     // The list reports a selection that only moved with its alarm (an alarm set or snoozed
     // above it) as a change too; only another alarm selected, or none, is one.
     auto handled = std::make_shared<QPersistentModelIndex>();
     connect(lbAlarms->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-        [this, handled, click = Guarded(this, &TForm1::lbAlarmsClick)] {
+        [this, handled, click = Guarded(this, &AlarmPage::lbAlarmsClick)] {
             const QModelIndexList rows = lbAlarms->selectionModel()->selectedRows();
             const QModelIndex selected = rows.isEmpty() ? QModelIndex() : rows.first();
             if (selected == *handled)
@@ -311,63 +311,65 @@ void TForm1::CreateAlarmPage()
         });
     // The three buttons that change the alarms save them after every change.
     connect(BAlarmDelete, &QPushButton::clicked, this,
-        [this] { RunAndSaveAlarms(*this, [this] { BAlarmDeleteClick(); }); });
+        [this] { RunAndSaveAlarms(Store, [this] { BAlarmDeleteClick(); }); });
     connect(ButtonAlarmSet, &QPushButton::clicked, this,
-        [this] { RunAndSaveAlarms(*this, [this] { ButtonAlarmSetClick(ButtonAlarmSet); }); });
+        [this] { RunAndSaveAlarms(Store, [this] { ButtonAlarmSetClick(ButtonAlarmSet); }); });
     connect(ButtonSnooze, &QPushButton::clicked, this,
-        [this] { RunAndSaveAlarms(*this, [this] { ButtonAlarmSetClick(ButtonSnooze); }); });
+        [this] { RunAndSaveAlarms(Store, [this] { ButtonAlarmSetClick(ButtonSnooze); }); });
 }
 
-void TForm1::ShowAlarmDateToday()
+void AlarmPage::ShowAlarmDateToday()
 {
     deAlarm->setDate(DateOf(std::trunc(m_ticks.now())));
 }
 
-void TForm1::ShowAlarmSetTime()
+void AlarmPage::ShowAlarmSetTime()
 {
-    AlarmPageView view(*this);
+    View view(*this);
     ::ShowAlarmSetTime(view);
 }
 
-void TForm1::TrackBarHoursChange()
+void AlarmPage::TrackBarHoursChange()
 {
     ShowAlarmSetTime();
 }
 
-void TForm1::deAlarmEnter()
+void AlarmPage::deAlarmEnter()
 {
-    AlarmPageView view(*this);
+    View view(*this);
     AlarmDateEntered(view);
 }
 
-void TForm1::eAlarmMessageEnter()
+void AlarmPage::eAlarmMessageEnter()
 {
-    AlarmPageView view(*this);
+    View view(*this);
     AlarmMessageEntered(view);
 }
 
-void TForm1::lbAlarmsClick()
+void AlarmPage::lbAlarmsClick()
 {
-    AlarmPageView view(*this);
-    AlarmListClicked(view, *this);
+    View view(*this);
+    AlarmListClicked(view, Store);
 }
 
-void TForm1::BAlarmDeleteClick()
+void AlarmPage::BAlarmDeleteClick()
 {
-    AlarmPageView view(*this);
-    AlarmDeleteClicked(view, *this);
+    View view(*this);
+    AlarmDeleteClicked(view, Store);
 }
 
-void TForm1::ButtonAlarmSetClick(QObject* sender)
+void AlarmPage::ButtonAlarmSetClick(QObject* sender)
 {
-    AlarmPageView view(*this);
+    View view(*this);
     // An acknowledgement, by a button or by the notification: the notification goes.
-    if (!view.composing() && Notifications)
-        Notifications->withdraw(DesktopNotifications::Alert::Alarm);
-    AlarmSetClicked(view, *this, m_ticks, sender == ButtonSnooze);
+    if (!view.composing()) {
+        if (DesktopNotifications* notifications = m_host.Notifications())
+            notifications->withdraw(DesktopNotifications::Alert::Alarm);
+    }
+    AlarmSetClicked(view, Store, m_ticks, sender == ButtonSnooze);
 }
 
-void TForm1::AlarmNotificationAction(const QString& key)
+void AlarmPage::AlarmNotificationAction(const QString& key)
 {
     QPushButton* button = key == kOkAction ? ButtonAlarmSet
         : key == kSnoozeAction             ? ButtonSnooze
@@ -375,13 +377,38 @@ void TForm1::AlarmNotificationAction(const QString& key)
     // Only a ringing alarm is acknowledged; its notification is withdrawn when it stops ringing.
     if (!button || !ButtonSnooze->isEnabled())
         return;
-    RunAndSaveAlarms(*this, [this, button] { ButtonAlarmSetClick(button); });
+    RunAndSaveAlarms(Store, [this, button] { ButtonAlarmSetClick(button); });
 }
 
-void TForm1::AlarmCheck()
+void AlarmPage::AlarmCheck()
 {
-    if (!m_pagesBuilt || m_closed)
-        return; // the alarms are not loaded yet, or saved for the last time
-    AlarmPageView view(*this);
-    RunAlert([&] { ::AlarmCheck(view, *this, m_ticks); });
+    if (m_closed)
+        return; // the alarms are saved for the last time
+    View view(*this);
+    m_host.RunAlert([&] { ::AlarmCheck(view, Store, m_ticks); });
+}
+
+AlarmPage::~AlarmPage() = default;
+
+void AlarmPage::LoadAlarms()
+{
+    Store.CreateLists();
+    ShowAlarmDateToday();
+    RunHandler([this] { Store.LoadAlarmFiles(); });
+}
+
+void AlarmPage::FindFirstAlarm()
+{
+    if (Store.MessageCount() > 0)
+        Store.FindNextAlarm();
+}
+
+void AlarmPage::Close()
+{
+    m_closed = true;
+}
+
+QString AlarmPage::StatusText() const
+{
+    return QStringLiteral("Alarm");
 }

@@ -2,6 +2,10 @@
 
 #include "pages/alarm/AlarmStore.h"
 
+#include <QObject>
+#include <QString>
+
+class PageHost;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -10,13 +14,53 @@ class QListView;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QWidget;
+class TickSource;
 
-/// The Alarm page's controls and state, under the names of the form, with the alarm store
-/// (AlarmTimes, AlarmKinds, NextAlarmIndex, NextAlarmTime, FindNextAlarm). The main window
-/// derives from it; the controls are created and the handlers defined in AlarmPage.cpp. GUI
-/// thread only.
-struct AlarmPage : AlarmStore
+/// The Alarm page: its controls under the names of the form, the alarm store they show, and the
+/// handlers, on the sheet the main window gives it. The alarm rules are in AlarmRules. GUI thread
+/// only.
+class AlarmPage : public QObject
 {
+    Q_OBJECT
+
+public:
+    AlarmPage(QWidget* sheet, PageHost& host, const TickSource& ticks);
+    ~AlarmPage() override;
+
+    /// The first steps of the window's creation: the lists empty, the alarm date at today, then
+    /// the alarms from their files. A file that cannot be read is reported and creation goes on;
+    /// that run then leaves the alarm files alone at close.
+    void LoadAlarms();
+    /// The last step of the window's creation: the earliest alarm, when any was loaded.
+    void FindFirstAlarm();
+    /// The window's last save has run (the alarm files saved first): no alarm check runs any more.
+    void Close();
+
+    /// The page's part of the window title.
+    QString StatusText() const;
+
+    // Handlers
+    void ShowAlarmSetTime();
+    void TrackBarHoursChange();
+    void deAlarmEnter();
+    void eAlarmMessageEnter();
+    void lbAlarmsClick();
+    void BAlarmDeleteClick();
+    /// "Set Alarm" (or "OK") and "Snooze"; sender is the button pressed.
+    void ButtonAlarmSetClick(QObject* sender);
+    /// The alarm check the status ticker runs after the title.
+    void AlarmCheck();
+    /// An action picked in the ringing alarm's notification: "ok" or "snooze", as the buttons.
+    void AlarmNotificationAction(const QString& key);
+    /// The date field shows today's date.
+    void ShowAlarmDateToday();
+
+    /// AlarmTimes, AlarmKinds, NextAlarmIndex, NextAlarmTime, FindNextAlarm and the messages
+    /// lbAlarms shows.
+    AlarmStore Store;
+
+    QWidget* const TabSheet2;
     QGroupBox* GroupBoxAlarmTime = nullptr;
     QSlider* TrackBarHours = nullptr;
     QSlider* TrackBarMinutes = nullptr;
@@ -35,4 +79,11 @@ struct AlarmPage : AlarmStore
     QPushButton* BAlarmDelete = nullptr;
     QPushButton* ButtonAlarmSet = nullptr;
     QPushButton* ButtonSnooze = nullptr;
+
+private:
+    class View;
+
+    PageHost& m_host;
+    const TickSource& m_ticks;
+    bool m_closed = false;
 };

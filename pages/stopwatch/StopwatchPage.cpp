@@ -1,7 +1,10 @@
 // The Stopwatch page: its controls and handlers. The arithmetic is in StopwatchRules.
-#include "app/vezizovazi.h"
+#include "pages/stopwatch/StopwatchPage.h"
+
 #include "common/Captions.h"
+#include "common/TickSource.h"
 #include "common/TimeText.h"
+#include "pages/PageHost.h"
 #include "pages/stopwatch/UnitSWLog.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/Layout.h"
@@ -35,8 +38,14 @@ QLineEdit* makeDisplay(QWidget* page, const QString& text, int left, int top,
 
 } // namespace
 
-void TForm1::CreateStopwatchPage()
+StopwatchPage::StopwatchPage(QWidget* sheet, PageHost& host, const TickSource& ticks)
+    : TabSheet4(sheet), m_host(host), m_ticks(ticks)
 {
+    SWTimer = new QTimer(this);
+    SWTimer->setInterval(85);
+    SWTimer->setTimerType(Qt::PreciseTimer);
+    connect(SWTimer, &QTimer::timeout, this, Guarded(this, &StopwatchPage::SWTimerTimer));
+
     QWidget* page = TabSheet4;
     LabelCurrentTime
         = MakeLabel(page, QStringLiteral("Stopwatch Time:"), { 10, 13, 80, 13 }, Qt::AlignRight);
@@ -79,14 +88,16 @@ void TForm1::CreateStopwatchPage()
         page, Captions::Start, { 200, 127, 89, 35 }, QStringLiteral("Start/stop the stopwatch"));
     SWLap->setEnabled(false);
 
-    connect(SWStart, &MouseDownButton::mouseDown, this, Guarded(this, &TForm1::SWStartMouseDown));
-    connect(SWLap, &MouseDownButton::mouseDown, this, Guarded(this, &TForm1::SWLapMouseDown));
-    connect(SWReset, &QPushButton::clicked, this, Guarded(this, &TForm1::SWResetClick));
-    connect(SWLog, &QPushButton::clicked, this, Guarded(this, &TForm1::SWLogClick));
-    connect(SWSmall, &QPushButton::clicked, this, Guarded(this, &TForm1::SWSmallClick));
+    connect(SWStart, &MouseDownButton::mouseDown, this,
+        Guarded(this, &StopwatchPage::SWStartMouseDown));
+    connect(
+        SWLap, &MouseDownButton::mouseDown, this, Guarded(this, &StopwatchPage::SWLapMouseDown));
+    connect(SWReset, &QPushButton::clicked, this, Guarded(this, &StopwatchPage::SWResetClick));
+    connect(SWLog, &QPushButton::clicked, this, Guarded(this, &StopwatchPage::SWLogClick));
+    connect(SWSmall, &QPushButton::clicked, this, Guarded(this, &StopwatchPage::SWSmallClick));
 }
 
-void TForm1::SWStartMouseDown()
+void StopwatchPage::SWStartMouseDown()
 {
     const std::int32_t now = m_ticks.tickCount();
     if (SWStart->text() == Captions::Start) {
@@ -112,7 +123,7 @@ void TForm1::SWStartMouseDown()
     CurrentLapFreeze->show();
 }
 
-void TForm1::SWTimerTimer()
+void StopwatchPage::SWTimerTimer()
 {
     // A tick delivered after Stop or Reset changes nothing.
     if (!SWTimer->isActive())
@@ -122,7 +133,7 @@ void TForm1::SWTimerTimer()
     CurrentLap->setText(MillisecondsToText(live.lap));
 }
 
-void TForm1::SWLapMouseDown()
+void StopwatchPage::SWLapMouseDown()
 {
     const LapReading lap = StopwatchLap(Stopwatch, m_ticks.tickCount());
     LapFreeze->setText(MillisecondsToText(lap.total));
@@ -137,7 +148,7 @@ void TForm1::SWLapMouseDown()
     LapLog.setCell(3, lap.count, LapAvg->text());
 }
 
-void TForm1::SWResetClick()
+void StopwatchPage::SWResetClick()
 {
     SWTimer->stop();
     SWStart->setText(Captions::Start);
@@ -149,27 +160,74 @@ void TForm1::SWResetClick()
     LapLog.clearLaps();
 }
 
-void TForm1::SWLogClick()
+void StopwatchPage::SWLogClick()
 {
     // Modal: the main window takes no input, while the message loop, and with it the stopwatch
     // refresh, the status ticker and the threaded timers, goes on.
     LapLogWindow()->exec();
 }
 
-TFormSWLog* TForm1::LapLogWindow()
+TFormSWLog* StopwatchPage::LapLogWindow()
 {
-    if (!FormSWLog)
-        m_lapLogWindow = std::make_unique<TFormSWLog>(LapLog, this);
-    return FormSWLog;
+    if (!m_lapLogWindow)
+        m_lapLogWindow = std::make_unique<TFormSWLog>(LapLog, TabSheet4->window());
+    return m_lapLogWindow.get();
 }
 
-bool TForm1::LapLogVisible() const
+bool StopwatchPage::LapLogVisible() const
 {
-    return FormSWLog && FormSWLog->isVisible();
+    return m_lapLogWindow && m_lapLogWindow->isVisible();
 }
 
-void TForm1::CloseLapLog()
+void StopwatchPage::CloseLapLog()
 {
-    if (FormSWLog)
-        FormSWLog->Close();
+    if (LapLogVisible())
+        m_lapLogWindow->Close();
+}
+
+StopwatchPage::~StopwatchPage() = default;
+
+void StopwatchPage::Close()
+{
+    SWTimer->stop();
+}
+
+QString StopwatchPage::StatusText() const
+{
+    return QStringLiteral("Stopwatch: ")
+        + (SWStart->text() == Captions::Stop ? CurrentTime : CurrentFreeze)->text();
+}
+
+void StopwatchPage::SWSmallClick()
+{
+    if (m_compact)
+        m_host.RestoreNormalSize();
+    else
+        m_host.EnterCompactMode();
+}
+
+void StopwatchPage::LayOutStrip(bool compact)
+{
+    // Where the strip's controls sit, and where they go back to.
+    struct Places
+    {
+        QPoint time;
+        QRect small;
+        QRect lap;
+        QRect start;
+    };
+    static constexpr Places kFull { { 120, 10 }, { 248, 10, 41, 35 }, { 200, 88, 89, 35 },
+        { 200, 127, 89, 35 } };
+    static constexpr Places kCompact { { 1, 1 }, { 71, 1, 28, 21 }, { 104, 1, 65, 21 },
+        { 174, 1, 65, 21 } };
+    const Places& places = compact ? kCompact : kFull;
+    for (QWidget* control : std::initializer_list<QWidget*> { LabelCurrentTime, SWLog, SWReset })
+        control->setVisible(!compact);
+    CurrentTime->move(places.time);
+    CurrentFreeze->move(places.time);
+    SWSmall->setGeometry(places.small);
+    SWLap->setGeometry(places.lap);
+    SWStart->setGeometry(places.start);
+    SWSmall->setText(compact ? Captions::Big : Captions::Small);
+    m_compact = compact;
 }

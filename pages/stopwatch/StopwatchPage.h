@@ -2,16 +2,61 @@
 
 #include "pages/stopwatch/StopwatchRules.h"
 
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class MouseDownButton;
+class PageHost;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class MouseDownButton;
+class QTimer;
+class QWidget;
+class TFormSWLog;
+class TickSource;
 
-/// The Stopwatch page's controls and state, under the names of the form. The main window
-/// derives from it; the controls are created and the handlers defined in StopwatchPage.cpp.
-/// GUI thread only.
-struct StopwatchPage
+/// The Stopwatch page: its controls under the names of the form, the stopwatch and lap log state,
+/// the refresh timer, the handlers, the lap log window and the page's side of compact mode, on
+/// the sheet the main window gives it. The arithmetic is in StopwatchRules. GUI thread only.
+class StopwatchPage : public QObject
 {
+    Q_OBJECT
+
+public:
+    StopwatchPage(QWidget* sheet, PageHost& host, const TickSource& ticks);
+    ~StopwatchPage() override;
+
+    /// The window's last save has run: the refresh stops.
+    void Close();
+
+    /// The page's part of the window title.
+    QString StatusText() const;
+
+    // Handlers
+    void SWStartMouseDown();
+    void SWLapMouseDown();
+    void SWResetClick();
+    void SWTimerTimer();
+    void SWLogClick();
+    /// "Small" shows the window as the compact strip, "Big" the full window again.
+    void SWSmallClick();
+
+    /// Compact mode is on: the window shows as the strip.
+    bool CompactModeOn() const { return m_compact; }
+    /// Lays the page's controls out as the strip (the elapsed time, "Big", "Lap" and
+    /// "Start"/"Stop") or as the full page. The window's own size, flags and position are the
+    /// window's.
+    void LayOutStrip(bool compact);
+
+    /// The lap log window, made hidden the first time it is asked for: a start that never shows
+    /// it does not pay for its grid.
+    TFormSWLog* LapLogWindow();
+    bool LapLogVisible() const;
+    /// Closes the lap log window if it shows.
+    void CloseLapLog();
+
+    QWidget* const TabSheet4;
     QLabel* LabelCurrentTime = nullptr;
     QLabel* LabelCurrentLap = nullptr;
     QLabel* LabelLapNum = nullptr;
@@ -31,8 +76,17 @@ struct StopwatchPage
     QPushButton* SWReset = nullptr;
     MouseDownButton* SWLap = nullptr;
     MouseDownButton* SWStart = nullptr;
+    /// Refreshes the running times.
+    QTimer* SWTimer = nullptr;
 
     StopwatchState Stopwatch;
     /// The lap log table the lap log window shows.
     LapLogTable LapLog;
+
+private:
+    PageHost& m_host;
+    const TickSource& m_ticks;
+    bool m_compact = false;
+    /// Destroyed before the lap log table it shows.
+    std::unique_ptr<TFormSWLog> m_lapLogWindow;
 };

@@ -12,8 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 
-TFormSWLog* FormSWLog = nullptr;
-
 namespace {
 
 // A cell of 64 x 18 and the grid line after it.
@@ -178,7 +176,6 @@ TFormSWLog::TFormSWLog(LapLogTable& lapLog, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_lapLog(lapLog)
 {
-    FormSWLog = this;
     setObjectName(QStringLiteral("FormSWLog"));
     setWindowTitle(QStringLiteral("Zelvane Stopwatch Lap Log"));
     setFixedSize(283, 186);
@@ -202,11 +199,7 @@ TFormSWLog::TFormSWLog(LapLogTable& lapLog, QWidget* mainWindow)
     setTabOrder(SGLog, OKButton);
 }
 
-TFormSWLog::~TFormSWLog()
-{
-    if (FormSWLog == this)
-        FormSWLog = nullptr;
-}
+TFormSWLog::~TFormSWLog() = default;
 
 void TFormSWLog::setVisible(bool visible)
 {

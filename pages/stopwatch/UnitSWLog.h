@@ -39,7 +39,8 @@ private:
 
 /// The lap log window: shows the stopwatch's lap log table modally over the main window, placed
 /// at the main window's frame + (8, 2) on every show. It writes only the table's header row.
-/// Created hidden when first needed, as the main window's child, and destroyed before it. GUI
+/// Created hidden when first needed, as the main window's child, and destroyed before it by the
+/// Stopwatch page that owns it. GUI
 /// thread only.
 class TFormSWLog : public QDialog
 {
@@ -65,6 +66,3 @@ private:
     LapLogTable& m_lapLog;
     LapLogModel* m_model = nullptr;
 };
-
-/// The lap log window, reachable program-wide as the single instance while it exists.
-extern TFormSWLog* FormSWLog;

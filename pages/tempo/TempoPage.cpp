@@ -1,7 +1,11 @@
 // The Tempo page: the tap-tempo counter and the metronome, their controls, the handlers and the
 // views their rules work on.
-#include "app/vezizovazi.h"
+#include "pages/tempo/TempoPage.h"
+
 #include "common/Captions.h"
+#include "common/ProfileFile.h"
+#include "common/SettingsKeys.h"
+#include "common/TickSource.h"
 #include "components/ThdTimer.h"
 #include "pages/tempo/TempoRules.h"
 #include "platform/ErrorBoundary.h"
@@ -22,21 +26,21 @@ const QRect kCountlabelPlace { 91, 40, 30, 13 };
 class TapCounterPageView final : public TapCounterView
 {
 public:
-    TapCounterPageView(TForm1& form, const TickSource& ticks) : m_form(form), m_ticks(ticks) { }
+    TapCounterPageView(TempoPage& page, const TickSource& ticks) : m_page(page), m_ticks(ticks) { }
 
     std::int32_t tickCount() const override { return m_ticks.tickCount(); }
-    int multiplier() const override { return m_form.CountMultiplier->value(); }
+    int multiplier() const override { return m_page.CountMultiplier->value(); }
     void showTotalCount(std::int32_t total) override
     {
-        m_form.Countbox->setText(QString::number(total));
+        m_page.Countbox->setText(QString::number(total));
     }
     void showTempo(const std::string& text) override
     {
-        m_form.Edit2->setText(QString::fromStdString(text));
+        m_page.Edit2->setText(QString::fromStdString(text));
     }
 
 private:
-    TForm1& m_form;
+    TempoPage& m_page;
     const TickSource& m_ticks;
 };
 
@@ -46,25 +50,26 @@ class MetronomePageView final : public MetronomeView
 public:
     using Beep = std::function<void()>;
 
-    explicit MetronomePageView(TForm1& form, Beep beep = {}) : m_form(form), m_beep(std::move(beep))
+    explicit MetronomePageView(TempoPage& page, Beep beep = {})
+        : m_page(page), m_beep(std::move(beep))
     { }
 
     MetronomeCaption caption() const override
     {
-        return m_form.Tempogenbutton->text() == Captions::Start ? MetronomeCaption::Start
+        return m_page.Tempogenbutton->text() == Captions::Start ? MetronomeCaption::Start
                                                                 : MetronomeCaption::Stop;
     }
     void setCaption(MetronomeCaption caption) override
     {
-        m_form.Tempogenbutton->setText(
+        m_page.Tempogenbutton->setText(
             caption == MetronomeCaption::Start ? Captions::Start : Captions::Stop);
     }
-    void setTimerEnabled(bool enabled) override { m_form.TGenTimer->setEnabled(enabled); }
+    void setTimerEnabled(bool enabled) override { m_page.TGenTimer->setEnabled(enabled); }
     void setTimerInterval(std::uint16_t milliseconds) override
     {
-        m_form.TGenTimer->setInterval(milliseconds);
+        m_page.TGenTimer->setInterval(milliseconds);
     }
-    int tempo() const override { return m_form.SpinEditTempo->shownNumber(); }
+    int tempo() const override { return m_page.SpinEditTempo->shownNumber(); }
     void beep() override
     {
         if (m_beep)
@@ -72,7 +77,7 @@ public:
     }
 
 private:
-    TForm1& m_form;
+    TempoPage& m_page;
     Beep m_beep;
 };
 
@@ -88,8 +93,16 @@ QLineEdit* makeEdit(QWidget* group, QRect geometry, const QString& accessibleNam
 
 } // namespace
 
-void TForm1::CreateTempoPage()
+TempoPage::TempoPage(QWidget* sheet, const TickSource& ticks, TimerClock& timerClock, Beep beep)
+    : TabSheet5(sheet), m_ticks(ticks), m_messageBeep(std::move(beep))
 {
+    // Disabled the moment it exists, so its worker waits before its first sleep and the first
+    // start ticks one full interval later.
+    TGenTimer = new TThreadedTimer(this, timerClock);
+    TGenTimer->setEnabled(false);
+    TGenTimer->setOnTimer([this](QObject*) { RunHandler([this] { TGenTimerTimer(); }); });
+    TGenTimer->setThreadPriority(TThreadPriority::tpNormal);
+
     QWidget* page = TabSheet5;
 
     GroupBoxBeat = new QGroupBox(QStringLiteral("Tempo Counter"), page);
@@ -124,22 +137,24 @@ void TForm1::CreateTempoPage()
     Label15 = MakeLabel(GroupBoxTG, QStringLiteral("beats per minute"), { 24, 64, 78, 13 });
     Tempogenbutton = MakeButton(GroupBoxTG, Captions::Start, { 8, 120, 121, 25 });
 
+    connect(CountMultiplier, &SpinEdit::changed, this,
+        Guarded(this, &TempoPage::CountMultiplierChange));
     connect(
-        CountMultiplier, &SpinEdit::changed, this, Guarded(this, &TForm1::CountMultiplierChange));
-    connect(Button3, &MouseDownButton::mouseDown, this, Guarded(this, &TForm1::Button3MouseDown));
-    connect(SpinEditTempo, &SpinEdit::changed, this, Guarded(this, &TForm1::SpinEditTempoChange));
+        Button3, &MouseDownButton::mouseDown, this, Guarded(this, &TempoPage::Button3MouseDown));
     connect(
-        Tempogenbutton, &QPushButton::clicked, this, Guarded(this, &TForm1::TempogenbuttonClick));
+        SpinEditTempo, &SpinEdit::changed, this, Guarded(this, &TempoPage::SpinEditTempoChange));
+    connect(Tempogenbutton, &QPushButton::clicked, this,
+        Guarded(this, &TempoPage::TempogenbuttonClick));
 }
 
-void TForm1::LoadTempoPage(int multiplier, int tempo)
+void TempoPage::LoadTempoPage(int multiplier, int tempo)
 {
     // Each field's change handler runs when the stored number differs from the shown one.
     CountMultiplier->setValue(multiplier);
     SpinEditTempo->setValue(tempo);
 }
 
-void TForm1::CountMultiplierChange()
+void TempoPage::CountMultiplierChange()
 {
     const std::string_view caption = CountLabelCaption(CountMultiplier->value());
     Countlabel->setText(
@@ -147,24 +162,24 @@ void TForm1::CountMultiplierChange()
     PlaceWidened(Countlabel, kCountlabelPlace);
 }
 
-void TForm1::Button3MouseDown()
+void TempoPage::Button3MouseDown()
 {
     TapCounterPageView view(*this, m_ticks);
     TapCounterBeat(view, TapCounter);
 }
 
-void TForm1::SpinEditTempoChange()
+void TempoPage::SpinEditTempoChange()
 {
     TapCounterTempoChanged(TapCounter);
 }
 
-void TForm1::TempogenbuttonClick()
+void TempoPage::TempogenbuttonClick()
 {
     MetronomePageView view(*this);
     MetronomeStartClick(view);
 }
 
-void TForm1::TGenTimerTimer()
+void TempoPage::TGenTimerTimer()
 {
     if (m_closed)
         return;
@@ -174,4 +189,39 @@ void TForm1::TGenTimerTimer()
             m_messageBeep(TGenTimer->TickTimeNs());
     });
     MetronomeBeat(view);
+}
+
+TempoPage::~TempoPage() = default;
+
+void TempoPage::ReadSettings(const ProfileValues& saved)
+{
+    namespace Key = SettingsKeys;
+    const int multiplier = saved.readInteger(Key::Tempo, Key::Multiplier, 1);
+    const int tempo = saved.readInteger(Key::Tempo, Key::TempoKey, 60);
+    LoadTempoPage(multiplier, tempo);
+}
+
+void TempoPage::WriteSettings(ProfileFile& settings) const
+{
+    namespace Key = SettingsKeys;
+    settings.writeInteger(Key::Tempo, Key::Multiplier, CountMultiplier->value());
+    // The tempo the metronome keeps for the field as it reads, a number still being typed too;
+    // value() holds only the last one the typing ended with.
+    settings.writeInteger(Key::Tempo, Key::TempoKey, MetronomeTempo(SpinEditTempo->shownNumber()));
+}
+
+void TempoPage::Close()
+{
+    TGenTimer->setEnabled(false);
+    m_closed = true;
+}
+
+QString TempoPage::StatusText() const
+{
+    // Running: the tempo the metronome keeps; stopped: the measured tempo as shown.
+    return QStringLiteral("Tempo: ")
+        + (Tempogenbutton->text() == Captions::Stop
+                ? QString::number(MetronomeTempo(SpinEditTempo->shownNumber()))
+                : Edit2->text())
+        + QStringLiteral(" beats per minute");
 }

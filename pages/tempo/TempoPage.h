@@ -2,17 +2,61 @@
 
 #include "pages/tempo/TempoRules.h"
 
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class MouseDownButton;
+class ProfileFile;
+class ProfileValues;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class MouseDownButton;
+class QWidget;
 class SpinEdit;
+class TThreadedTimer;
+class TickSource;
+class TimerClock;
 
-/// The Tempo page's controls and state, under the names of the form. The main window derives
-/// from it; the controls are created and the handlers defined in TempoPage.cpp. GUI thread only.
-struct TempoPage
+/// The Tempo page: the tap-tempo counter and the metronome, their controls under the names of the
+/// form, the metronome's threaded timer, the counter's state and the handlers, on the sheet the
+/// main window gives it. The rules are in TempoRules. GUI thread only.
+class TempoPage : public QObject
 {
+    Q_OBJECT
+
+public:
+    /// The system's default beep, sounded at a steady-clock moment in nanoseconds (a threaded
+    /// timer's TickTimeNs); a moment already past sounds at once.
+    using Beep = std::function<void(std::int64_t steadyNs)>;
+
+    TempoPage(QWidget* sheet, const TickSource& ticks, TimerClock& timerClock, Beep beep);
+    ~TempoPage() override;
+
+    /// Loads the tap counter's multiplier, then the metronome's tempo, running their change
+    /// handlers: the count label rule, and a new tap measurement when the tempo changes.
+    void LoadTempoPage(int multiplier, int tempo);
+    /// Loads them from the settings ([Tempo]).
+    void ReadSettings(const ProfileValues& saved);
+    /// Stores them; a refused write ends the writing at that key.
+    void WriteSettings(ProfileFile& settings) const;
+    /// The window's last save has run: the metronome stops, and a beat handed over before it
+    /// sounds no more.
+    void Close();
+
+    /// The page's part of the window title.
+    QString StatusText() const;
+
+    // Handlers
+    void CountMultiplierChange();
+    void Button3MouseDown();
+    void SpinEditTempoChange();
+    void TempogenbuttonClick();
+    void TGenTimerTimer();
+
+    QWidget* const TabSheet5;
     // Tempo Counter
     QGroupBox* GroupBoxBeat = nullptr;
     QLabel* Label5 = nullptr;
@@ -32,7 +76,14 @@ struct TempoPage
     SpinEdit* SpinEditTempo = nullptr;
     QLabel* Label15 = nullptr;
     QPushButton* Tempogenbutton = nullptr;
+    /// The metronome's beat.
+    TThreadedTimer* TGenTimer = nullptr;
 
     /// BeatTick, LastBeatTick and the total count of the tap counter.
     TapCounterState TapCounter;
+
+private:
+    const TickSource& m_ticks;
+    Beep m_messageBeep;
+    bool m_closed = false;
 };

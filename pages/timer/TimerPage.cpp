@@ -1,11 +1,13 @@
 // The Timer page: its controls, the handlers and the view the countdown rules work on.
-#include "app/vezizovazi.h"
+#include "pages/timer/TimerPage.h"
+
 #include "common/Captions.h"
+#include "common/ProfileFile.h"
+#include "common/SettingsKeys.h"
 #include "common/TimeText.h"
-#include "components/SoundAlarm.h"
 #include "components/ThdTimer.h"
+#include "pages/PageHost.h"
 #include "pages/timer/CountdownRules.h"
-#include "platform/Application.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/Layout.h"
@@ -17,41 +19,38 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
-
-namespace {
 
 /// The Timer page's controls as the countdown rules see them.
-class TimerPageView final : public CountdownView
+class TimerPage::View final : public CountdownView
 {
 public:
-    explicit TimerPageView(TForm1& form) : m_form(form) { }
+    explicit View(TimerPage& page) : m_page(page) { }
 
     TimerFields fields() const override
     {
-        return { m_form.SpinEdit4->value(), m_form.SpinEdit1->value(), m_form.SpinEdit3->value() };
+        return { m_page.SpinEdit4->value(), m_page.SpinEdit1->value(), m_page.SpinEdit3->value() };
     }
 
     RepeatMode repeatMode() const override
     {
-        if (m_form.RadioButtonRunOnce->isChecked())
+        if (m_page.RadioButtonRunOnce->isChecked())
             return RepeatMode::RunOnce;
-        if (m_form.RadioButtonRepeat->isChecked())
+        if (m_page.RadioButtonRepeat->isChecked())
             return RepeatMode::Repeat;
-        if (m_form.RadioButtonrunxtimes->isChecked())
+        if (m_page.RadioButtonrunxtimes->isChecked())
             return RepeatMode::RunXTimes;
         return RepeatMode::None;
     }
 
-    int runCount() const override { return m_form.SpinEdit2->value(); }
-    void setRunCount(int count) override { m_form.SpinEdit2->setValue(count); }
-    bool showAlarm() const override { return m_form.CheckBox1->isChecked(); }
-    bool running() const override { return m_form.TimerTimer->Enabled(); }
-    void setRunning(bool running) override { m_form.TimerTimer->setEnabled(running); }
+    int runCount() const override { return m_page.SpinEdit2->value(); }
+    void setRunCount(int count) override { m_page.SpinEdit2->setValue(count); }
+    bool showAlarm() const override { return m_page.CheckBox1->isChecked(); }
+    bool running() const override { return m_page.TimerTimer->Enabled(); }
+    void setRunning(bool running) override { m_page.TimerTimer->setEnabled(running); }
 
     StartCaption caption() const override
     {
-        const QString text = m_form.ButtonTimerStart->text();
+        const QString text = m_page.ButtonTimerStart->text();
         if (text == Captions::OK)
             return StartCaption::OK;
         if (text == Captions::Stop)
@@ -62,13 +61,13 @@ public:
     void setCaption(StartCaption caption) override
     {
         const QString* const captions[] = { &Captions::Start, &Captions::Stop, &Captions::OK };
-        m_form.ButtonTimerStart->setText(*captions[static_cast<int>(caption)]);
+        m_page.ButtonTimerStart->setText(*captions[static_cast<int>(caption)]);
     }
 
-    void setStartEnabled(bool enabled) override { m_form.ButtonTimerStart->setEnabled(enabled); }
+    void setStartEnabled(bool enabled) override { m_page.ButtonTimerStart->setEnabled(enabled); }
     void showCountdown(std::int32_t seconds) override
     {
-        m_form.Edit1->setText(CountdownText(seconds));
+        m_page.Edit1->setText(CountdownText(seconds));
     }
 
     void showCountdownAtTickEnd(std::int32_t seconds) override
@@ -76,49 +75,49 @@ public:
         // The edit's text layout is the costliest part of a tick. Queued, it runs as soon as the
         // handler has returned and the timer's next sleep has begun, unless a click has changed
         // the countdown meanwhile and shown it itself.
-        TForm1* const form = &m_form;
+        TimerPage* const page = &m_page;
         QMetaObject::invokeMethod(
-            m_form.Edit1,
-            [form, seconds] {
-                if (form->RemainingSeconds == seconds)
-                    form->Edit1->setText(CountdownText(seconds));
+            m_page.Edit1,
+            [page, seconds] {
+                if (page->RemainingSeconds == seconds)
+                    page->Edit1->setText(CountdownText(seconds));
             },
             Qt::QueuedConnection);
     }
 
     void showTimesUp(bool shown) override
     {
-        const std::initializer_list<QWidget*> setUp = { m_form.SpinEdit4, m_form.SpinEdit1,
-            m_form.SpinEdit3, m_form.GroupBox1, m_form.Label1, m_form.Label2, m_form.Label4,
-            m_form.CheckBox1, m_form.Edit1, m_form.Button2 };
+        const std::initializer_list<QWidget*> setUp = { m_page.SpinEdit4, m_page.SpinEdit1,
+            m_page.SpinEdit3, m_page.GroupBox1, m_page.Label1, m_page.Label2, m_page.Label4,
+            m_page.CheckBox1, m_page.Edit1, m_page.Button2 };
         for (QWidget* control : setUp)
             control->setVisible(!shown);
-        m_form.LabelTimes->setVisible(shown);
-        m_form.LabelUp->setVisible(shown);
+        m_page.LabelTimes->setVisible(shown);
+        m_page.LabelUp->setVisible(shown);
     }
 
     void alert() override
     {
-        m_form.LeaveCompactModeForAlert();
-        if (m_form.LapLogVisible())
-            m_form.CloseLapLog();
-        TApplication::Restore(&m_form);
-        SetForegroundWindow(&m_form);
+        PageHost& host = m_page.m_host;
+        host.LeaveCompactModeForAlert();
+        host.CloseLapLog();
+        host.BringForward();
         // Many desktops refuse to raise a window: the alert is also seen in a notification and
         // in the task bar.
-        if (m_form.Notifications) {
-            m_form.Notifications->post(
+        if (DesktopNotifications* notifications = host.Notifications()) {
+            notifications->post(
                 DesktopNotifications::Alert::TimesUp, QStringLiteral("Time's Up!"), QString(), {});
         }
-        QApplication::alert(&m_form);
-        SoundAlarm();
+        host.SoundAlarm();
     }
 
-    void showTimerPage() override { m_form.PageControl1->setCurrentWidget(m_form.TabSheet1); }
+    void showTimerPage() override { m_page.m_host.ShowPage(m_page.TabSheet1); }
 
 private:
-    TForm1& m_form;
+    TimerPage& m_page;
 };
+
+namespace {
 
 /// A period field: stepped only, in the colour of the page.
 SpinEdit* makeField(
@@ -154,8 +153,16 @@ void setSwitch(QRadioButton* button, bool checked)
 
 } // namespace
 
-void TForm1::CreateTimerPage()
+TimerPage::TimerPage(QWidget* sheet, PageHost& host, TimerClock& timerClock)
+    : TabSheet1(sheet), m_host(host)
 {
+    // Disabled the moment it exists, so its worker waits before its first sleep and the first
+    // start ticks one full interval later.
+    TimerTimer = new TThreadedTimer(this, timerClock);
+    TimerTimer->setEnabled(false);
+    TimerTimer->setOnTimer([this](QObject*) { RunHandler([this] { TimerTimerTimer(); }); });
+    TimerTimer->setThreadPriority(TThreadPriority::tpNormal);
+
     QWidget* page = TabSheet1;
     SpinEdit4 = makeField(page, { 8, 8, 41, 22 }, 23, 0, QStringLiteral("Hours"));
     Label4 = MakeLabel(page, QStringLiteral("Hours"), { 56, 10, 28, 13 });
@@ -196,22 +203,22 @@ void TForm1::CreateTimerPage()
     LabelUp = makeTimesUpLabel(page, QStringLiteral("Up!"), { 32, 88, 106, 75 });
 
     for (SpinEdit* field : { SpinEdit4, SpinEdit1, SpinEdit3 }) {
-        connect(field, &SpinEdit::changed, this, Guarded(this, &TForm1::SpinEdit3Change));
-        connect(field, &SpinEdit::clicked, this, Guarded(this, &TForm1::SpinEdit3Change));
+        connect(field, &SpinEdit::changed, this, Guarded(this, &TimerPage::SpinEdit3Change));
+        connect(field, &SpinEdit::clicked, this, Guarded(this, &TimerPage::SpinEdit3Change));
     }
-    connect(SpinEdit2, &SpinEdit::changed, this, Guarded(this, &TForm1::SpinEdit2Click));
-    connect(SpinEdit2, &SpinEdit::clicked, this, Guarded(this, &TForm1::SpinEdit2Click));
+    connect(SpinEdit2, &SpinEdit::changed, this, Guarded(this, &TimerPage::SpinEdit2Click));
+    connect(SpinEdit2, &SpinEdit::clicked, this, Guarded(this, &TimerPage::SpinEdit2Click));
     connect(ButtonTimerStart, &QPushButton::clicked, this,
-        Guarded(this, &TForm1::ButtonTimerStartClick));
-    connect(Button2, &QPushButton::clicked, this, Guarded(this, &TForm1::Button2Click));
+        Guarded(this, &TimerPage::ButtonTimerStartClick));
+    connect(Button2, &QPushButton::clicked, this, Guarded(this, &TimerPage::Button2Click));
 }
 
-void TForm1::LoadTimerPage(const TimerPageValues& values)
+void TimerPage::LoadTimerPage(const TimerPageValues& values)
 {
     SpinEdit4->setValue(values.hours);
     SpinEdit1->setValue(values.minutes);
     SpinEdit3->setValue(values.seconds);
-    TimerPageView view(*this);
+    View view(*this);
     CountdownFieldsChanged(view);
     setSwitch(RadioButtonRunOnce, values.runOnce);
     setSwitch(RadioButtonRepeat, values.repeat);
@@ -221,37 +228,80 @@ void TForm1::LoadTimerPage(const TimerPageValues& values)
     CheckBox1->setChecked(values.showAlarm);
 }
 
-void TForm1::SpinEdit3Change()
+void TimerPage::SpinEdit3Change()
 {
-    TimerPageView view(*this);
+    View view(*this);
     CountdownFieldsChanged(view);
 }
 
-void TForm1::SpinEdit2Click()
+void TimerPage::SpinEdit2Click()
 {
     RadioButtonrunxtimes->setChecked(true);
 }
 
-void TForm1::ButtonTimerStartClick()
+void TimerPage::ButtonTimerStartClick()
 {
-    TimerPageView view(*this);
+    View view(*this);
     // "OK" puts the Time's Up display away, and its notification with it.
-    if (view.caption() == StartCaption::OK && Notifications)
-        Notifications->withdraw(DesktopNotifications::Alert::TimesUp);
+    if (view.caption() == StartCaption::OK) {
+        if (DesktopNotifications* notifications = m_host.Notifications())
+            notifications->withdraw(DesktopNotifications::Alert::TimesUp);
+    }
     CountdownStartClick(view, RemainingSeconds);
 }
 
-void TForm1::Button2Click()
+void TimerPage::Button2Click()
 {
-    TimerPageView view(*this);
+    View view(*this);
     CountdownReset(view, RemainingSeconds);
 }
 
-void TForm1::TimerTimerTimer()
+void TimerPage::TimerTimerTimer()
 {
     // A tick handed over before the last save finds the settings it could write gone.
     if (m_closed)
         return;
-    TimerPageView view(*this);
-    RunAlert([&] { CountdownTick(view, RemainingSeconds); });
+    View view(*this);
+    m_host.RunAlert([&] { CountdownTick(view, RemainingSeconds); });
+}
+
+TimerPage::~TimerPage() = default;
+
+void TimerPage::ReadSettings(const ProfileValues& saved)
+{
+    namespace Key = SettingsKeys;
+    TimerPageValues timer;
+    timer.hours = saved.readInteger(Key::Timer, Key::Hours, timer.hours);
+    timer.minutes = saved.readInteger(Key::Timer, Key::Minutes, timer.minutes);
+    timer.seconds = saved.readInteger(Key::Timer, Key::Seconds, timer.seconds);
+    timer.runOnce = saved.readBool(Key::Timer, Key::RunOnce, timer.runOnce);
+    timer.repeat = saved.readBool(Key::Timer, Key::Repeat, timer.repeat);
+    timer.runXTimes = saved.readBool(Key::Timer, Key::RunXTimes, timer.runXTimes);
+    timer.times = saved.readInteger(Key::Timer, Key::Times, timer.times);
+    timer.showAlarm = saved.readBool(Key::Timer, Key::ShowAlarm, timer.showAlarm);
+    LoadTimerPage(timer);
+}
+
+void TimerPage::WriteSettings(ProfileFile& settings) const
+{
+    namespace Key = SettingsKeys;
+    settings.writeInteger(Key::Timer, Key::Hours, SpinEdit4->value());
+    settings.writeInteger(Key::Timer, Key::Minutes, SpinEdit1->value());
+    settings.writeInteger(Key::Timer, Key::Seconds, SpinEdit3->value());
+    settings.writeBool(Key::Timer, Key::RunOnce, RadioButtonRunOnce->isChecked());
+    settings.writeBool(Key::Timer, Key::Repeat, RadioButtonRepeat->isChecked());
+    settings.writeBool(Key::Timer, Key::RunXTimes, RadioButtonrunxtimes->isChecked());
+    settings.writeInteger(Key::Timer, Key::Times, SpinEdit2->value());
+    settings.writeBool(Key::Timer, Key::ShowAlarm, CheckBox1->isChecked());
+}
+
+void TimerPage::Close()
+{
+    TimerTimer->setEnabled(false);
+    m_closed = true;
+}
+
+QString TimerPage::StatusText() const
+{
+    return QStringLiteral("Timer: ") + Edit1->text() + QStringLiteral(" left");
 }

@@ -87,18 +87,18 @@ QByteArray TestSettings::settingsText() const
 
 void TestSettings::createForm()
 {
-    m_form = std::make_unique<TForm1>(m_fixture.fake().environment());
+    m_form = std::make_unique<TForm1>(WindowEnvironment(m_fixture.fake()));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
 void TestSettings::createFormPagesAfterShow()
 {
-    FormEnvironment environment = m_fixture.fake().environment();
+    FormEnvironment environment = WindowEnvironment(m_fixture.fake());
     environment.hiddenPagesAfterShow = true;
     m_form = std::make_unique<TForm1>(environment);
     // Only the position is read before the window shows; the pages come after.
-    QVERIFY(!m_form->SpinEdit4);
+    QVERIFY(!m_form->timerPage());
     QVERIFY(!m_form->Created());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -165,15 +165,16 @@ void TestSettings::readAtCreation()
     createForm();
     TForm1& form = *m_form;
     QCOMPARE(form.pos(), position);
-    QCOMPARE(TimerFieldsShown(form), fields);
-    QCOMPARE(RunModeShown(form), checked);
-    QCOMPARE(form.CheckBox1->isChecked(), showAlarm);
+    QCOMPARE(TimerFieldsShown(*form.timerPage()), fields);
+    QCOMPARE(RunModeShown(*form.timerPage()), checked);
+    QCOMPARE(form.timerPage()->CheckBox1->isChecked(), showAlarm);
     QCOMPARE(QStringLiteral("every %1 %2 tempo %3")
-                 .arg(form.CountMultiplier->value())
-                 .arg(form.Countlabel->text())
-                 .arg(form.SpinEditTempo->value()),
+                 .arg(form.tempoPage()->CountMultiplier->value())
+                 .arg(form.tempoPage()->Countlabel->text())
+                 .arg(form.tempoPage()->SpinEditTempo->value()),
         tempoPage);
-    QCOMPARE(form.ButtonTimerStart->isEnabled(), fields.mid(0, 3) != QList<int>({ 0, 0, 0 }));
+    QCOMPARE(form.timerPage()->ButtonTimerStart->isEnabled(),
+        fields.mid(0, 3) != QList<int>({ 0, 0, 0 }));
     // Reading writes nothing.
     QCOMPARE(settingsText(), file);
     QVERIFY(m_fixture.boxTexts().isEmpty());
@@ -236,13 +237,13 @@ void TestSettings::typedTempoIsSavedAsTheBeatKeepsIt()
     TForm1& form = *m_form;
     form.PageControl1->setCurrentWidget(form.TabSheet5);
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    SpinEdit* const field = form.SpinEditTempo;
-    TypeTempo(form, typed);
+    SpinEdit* const field = form.tempoPage()->SpinEditTempo;
+    TypeTempo(*form.tempoPage(), typed);
     // No Enter and no focus change: the field still holds the number of before.
     QVERIFY(field->hasFocus());
     QCOMPARE(field->value(), 60);
     // The running metronome shows the tempo it keeps for the typed text.
-    form.TempogenbuttonClick();
+    form.tempoPage()->TempogenbuttonClick();
     form.TimerTitleTimer();
     QCOMPARE(form.windowTitle(), QStringLiteral("Tempo: %1 beats per minute").arg(saved));
 
@@ -263,13 +264,13 @@ void TestSettings::pagesBuiltAfterShowReadAndWriteAlike()
     QCOMPARE(form.pos(), QPoint(20, 114));
     form.FinishCreation();
     QVERIFY(form.Created());
-    QCOMPARE(form.SpinEdit3->value(), 9);
-    QVERIFY(form.RadioButtonRepeat->isChecked());
+    QCOMPARE(form.timerPage()->SpinEdit3->value(), 9);
+    QVERIFY(form.timerPage()->RadioButtonRepeat->isChecked());
     QCOMPARE(settingsText(), file);
     // A second call builds nothing more.
-    SpinEdit* const seconds = form.SpinEdit3;
+    SpinEdit* const seconds = form.timerPage()->SpinEdit3;
     form.FinishCreation();
-    QCOMPARE(form.SpinEdit3, seconds);
+    QCOMPARE(form.timerPage()->SpinEdit3, seconds);
 
     form.move(300, 200);
     QVERIFY(form.close());
@@ -289,7 +290,7 @@ void TestSettings::closedBeforeThePagesSavesNothing()
     QCOMPARE(settingsText(), QByteArray("[Timer]\nHours=2\n"));
     // Nothing is built for a closed window.
     m_form->FinishCreation();
-    QVERIFY(!m_form->SpinEdit4);
+    QVERIFY(!m_form->timerPage());
     QVERIFY(!m_form->Created());
     QVERIFY(m_fixture.boxTexts().isEmpty());
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/vezizovazi.h"
 #include "components/PCSpk.h"
 #include "tests/support/FakeTickSource.h"
-#include "tests/thdtimer/FakeTimerClock.h"
+#include "tests/support/FakeTimerClock.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 /// Speaker ports that record every access and keep port 0x61 as written.
@@ -55,9 +55,9 @@ private:
     FakeTickSource& m_ticks;
 };
 
-/// Everything a TForm1 needs, faked: the tick source, the threaded timers' clock (which stands
-/// still unless a test moves it), the speaker ports, the beep and a settings file in a folder of
-/// its own, which is not there until a test or the form writes it.
+/// Everything the main window and its pages need, faked: the tick source, the threaded timers'
+/// clock (which stands still unless a test moves it), the speaker ports, the beep and a settings
+/// file in a folder of its own, which is not there until a test or the form writes it.
 struct FakeEnvironment
 {
     FakeTickSource ticks;
@@ -69,9 +69,11 @@ struct FakeEnvironment
     QTemporaryDir settingsDir;
     const QString settingsFile = settingsDir.filePath(QStringLiteral("Zelvane.ini"));
 
-    FormEnvironment environment()
+    /// The beep, as a page or the window takes it.
+    std::function<void(std::int64_t steadyNs)> beep()
     {
-        return { ticks, timerClock, ports, pump,
-            [this](std::int64_t steadyNs) { beepTimes.push_back(steadyNs); }, settingsFile };
+        return [this](std::int64_t steadyNs) {
+            beepTimes.push_back(steadyNs);
+        };
     }
 };

@@ -2,8 +2,14 @@
 
 #include "app/vezizovazi.h"
 #include "common/TickSource.h"
+#include "pages/about/AboutPage.h"
+#include "pages/alarm/AlarmPage.h"
+#include "pages/stopwatch/StopwatchPage.h"
+#include "pages/tempo/TempoPage.h"
+#include "pages/timer/TimerPage.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
+#include "platform/PageControl.h"
 #include "tests/support/FakeEnvironment.h"
 
 #include <QDir>
@@ -15,6 +21,12 @@
 #include <functional>
 #include <memory>
 #include <utility>
+
+/// The main window's environment, faked (FormEnvironment::hiddenPagesAfterShow off).
+inline FormEnvironment WindowEnvironment(FakeEnvironment& fake)
+{
+    return { fake.ticks, fake.timerClock, fake.ports, fake.pump, fake.beep(), fake.settingsFile };
+}
 
 /// The real main window on a faked environment, run in a temporary working directory of its own
 /// (where it reads and writes the alarm files), with every message box answered at once and
@@ -63,7 +75,7 @@ public:
     /// Creates and shows the main window, after the files a test has put in the directory.
     TForm1& start()
     {
-        m_form = std::make_unique<TForm1>(m_fake->environment());
+        m_form = std::make_unique<TForm1>(WindowEnvironment(*m_fake));
         m_form->show();
         [this] {
             QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/vezizovazi.h"
+#include "pages/tempo/TempoPage.h"
 #include "platform/SpinEdit.h"
 
 #include <QString>
@@ -8,9 +8,9 @@
 
 /// Types text into the metronome's tempo field in place of what it shows, as a user does: the
 /// focus in, all selected, the text typed (an empty text deletes). No Enter, no focus change.
-inline void TypeTempo(TForm1& form, const QString& text)
+inline void TypeTempo(TempoPage& page, const QString& text)
 {
-    SpinEdit* field = form.SpinEditTempo;
+    SpinEdit* field = page.SpinEditTempo;
     field->setFocus();
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/vezizovazi.h"
+#include "pages/timer/TimerPage.h"
 #include "platform/SpinEdit.h"
 
 #include <QList>
@@ -9,17 +9,17 @@
 
 /// What the Timer page shows of the values it was given: its four fields (hours, minutes,
 /// seconds and the run count) and which run-mode switch is checked.
-inline QList<int> TimerFieldsShown(const TForm1& form)
+inline QList<int> TimerFieldsShown(const TimerPage& page)
 {
-    return { form.SpinEdit4->value(), form.SpinEdit1->value(), form.SpinEdit3->value(),
-        form.SpinEdit2->value() };
+    return { page.SpinEdit4->value(), page.SpinEdit1->value(), page.SpinEdit3->value(),
+        page.SpinEdit2->value() };
 }
 
 /// "once", "repeat", "run" (a number of times) or "none".
-inline QString RunModeShown(const TForm1& form)
+inline QString RunModeShown(const TimerPage& page)
 {
-    return form.RadioButtonRunOnce->isChecked()  ? QStringLiteral("once")
-        : form.RadioButtonRepeat->isChecked()    ? QStringLiteral("repeat")
-        : form.RadioButtonrunxtimes->isChecked() ? QStringLiteral("run")
+    return page.RadioButtonRunOnce->isChecked()  ? QStringLiteral("once")
+        : page.RadioButtonRepeat->isChecked()    ? QStringLiteral("repeat")
+        : page.RadioButtonrunxtimes->isChecked() ? QStringLiteral("run")
                                                  : QStringLiteral("none");
 }

@@ -1,0 +1,19 @@
+#include "platform/ApplicationTitle.h"
+
+namespace {
+QString& applicationTitle()
+{
+    static QString title = QStringLiteral("Zelvane");
+    return title;
+}
+} // namespace
+
+QString ApplicationTitle::text()
+{
+    return applicationTitle();
+}
+
+void ApplicationTitle::setText(const QString& title)
+{
+    applicationTitle() = title;
+}

@@ -1,0 +1,318 @@
+#include "app/vezizovazi.h"
+#include "components/ThdTimer.h"
+#include "pages/stopwatch/UnitSWLog.h"
+#include "platform/MouseDownButton.h"
+#include "platform/SpinEdit.h"
+#include "tests/support/FakeEnvironment.h"
+#include "tests/support/FormFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+class TestLapLog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void opensModallyOverTheMainWindowEveryTime();
+    void rowsFollowTheTable_data();
+    void rowsFollowTheTable();
+    void timersKeepRunningWhileItShows();
+    void countdownAlertClosesIt();
+    void copiesLapRows_data();
+    void copiesLapRows();
+
+private:
+    /// Clicks Log and runs inside while the log shows modally; inside closes it, or something it
+    /// starts does. A failure inside, or a log still open after 10 s, closes it.
+    void whileLogShows(const std::function<void()>& inside);
+    void startStopwatch();
+    void lapAfter(std::uint32_t milliseconds);
+    void clickOK();
+
+    std::unique_ptr<FakeEnvironment> m_fake;
+    std::unique_ptr<TForm1> m_form;
+    /// The Stopwatch page's lap log window.
+    TFormSWLog* m_log = nullptr;
+    bool m_logEndedByWatchdog = false;
+};
+
+void TestLapLog::init()
+{
+    m_fake = std::make_unique<FakeEnvironment>();
+    m_form = std::make_unique<TForm1>(WindowEnvironment(*m_fake));
+    // As the program starts: the log after the main window, hidden.
+    m_log = m_form->stopwatchPage()->LapLogWindow();
+    m_form->PageControl1->setCurrentWidget(m_form->TabSheet4);
+    m_form->move(186, 114);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(!m_log->isVisible());
+    m_logEndedByWatchdog = false;
+}
+
+void TestLapLog::cleanup()
+{
+    m_log = nullptr;
+    m_form.reset();
+    m_fake.reset();
+}
+
+void TestLapLog::whileLogShows(const std::function<void()>& inside)
+{
+    bool ranInside = false;
+    QTimer::singleShot(0, m_log, [&] {
+        ranInside = true;
+        QVERIFY(QTest::qWaitForWindowExposed(m_log));
+        inside();
+        if (QTest::currentTestFailed())
+            m_log->Close();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, m_log, [this] {
+        m_logEndedByWatchdog = true;
+        m_log->Close();
+    });
+    watchdog.start(10s);
+    // Returns when the modal display has ended.
+    QTest::mouseClick(m_form->stopwatchPage()->SWLog, Qt::LeftButton);
+    QVERIFY(ranInside);
+    QVERIFY(!m_logEndedByWatchdog);
+    QVERIFY(!m_log->isVisible());
+    QVERIFY(!m_form->stopwatchPage()->LapLogVisible());
+}
+
+void TestLapLog::startStopwatch()
+{
+    QTest::mousePress(m_form->stopwatchPage()->SWStart, Qt::LeftButton);
+    QTest::mouseRelease(m_form->stopwatchPage()->SWStart, Qt::LeftButton);
+    QCOMPARE(m_form->stopwatchPage()->SWStart->text(), QStringLiteral("Stop"));
+}
+
+void TestLapLog::lapAfter(std::uint32_t milliseconds)
+{
+    m_fake->ticks.advance(milliseconds);
+    QTest::mousePress(m_form->stopwatchPage()->SWLap, Qt::LeftButton);
+    QTest::mouseRelease(m_form->stopwatchPage()->SWLap, Qt::LeftButton);
+}
+
+void TestLapLog::clickOK()
+{
+    QTest::mouseClick(m_log->OKButton, Qt::LeftButton);
+}
+
+void TestLapLog::opensModallyOverTheMainWindowEveryTime()
+{
+    TForm1& form = *m_form;
+    const QStringList header { QStringLiteral("Lap"), QStringLiteral("Total"),
+        QStringLiteral("Laptime"), QStringLiteral("Average") };
+    whileLogShows([&] {
+        QCOMPARE(m_log->windowTitle(), QStringLiteral("Zelvane Stopwatch Lap Log"));
+        QCOMPARE(m_log->size(), QSize(283, 186));
+        QCOMPARE(m_log->frameGeometry().topLeft(), QPoint(194, 116));
+        QVERIFY(form.stopwatchPage()->LapLogVisible());
+        // Before any lap: the header and seven empty rows, the header also in the table.
+        QCOMPARE(m_log->SGLog->RowCount(), 8);
+        for (int column = 0; column < 4; ++column) {
+            QCOMPARE(m_log->SGLog->Cell(column, 0), header.at(column));
+            QCOMPARE(form.stopwatchPage()->LapLog.cell(column, 0), header.at(column));
+            for (int row = 1; row < 8; ++row)
+                QVERIFY(m_log->SGLog->Cell(column, row).isEmpty());
+        }
+        // The main window takes no input meanwhile: a press from the desktop on Start is
+        // refused.
+        QCOMPARE(QApplication::activeModalWidget(), m_log);
+        const QPoint start = form.stopwatchPage()->SWStart->mapTo(
+            &form, form.stopwatchPage()->SWStart->rect().center());
+        QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, start);
+        QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, {}, start);
+        QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Start"));
+        m_log->move(500, 400);
+        clickOK();
+    });
+    QCOMPARE(m_log->result(), int(QDialog::Rejected));
+    // Closed, the log no longer holds the main window's input.
+    const QPoint start = form.stopwatchPage()->SWStart->mapTo(
+        &form, form.stopwatchPage()->SWStart->rect().center());
+    QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, start);
+    QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Stop"));
+    QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, {}, start);
+
+    // Wherever the log was left, it opens again at the main window's corner.
+    form.move(300, 250);
+    whileLogShows([&] {
+        QCOMPARE(m_log->frameGeometry().topLeft(), QPoint(308, 252));
+        clickOK();
+    });
+}
+
+void TestLapLog::rowsFollowTheTable_data()
+{
+    QTest::addColumn<int>("laps");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("lastRow");
+    QTest::addColumn<bool>("scrolls");
+    // One lap a second, the third after 1500 ms.
+    QTest::newRow("one lap") << 1 << 8 << QStringLiteral("1\t00:00:01:00\t00:00:01:00\t00:00:01:00")
+                             << false;
+    QTest::newRow("seven laps fill the rows")
+        << 7 << 8 << QStringLiteral("7\t00:00:07:50\t00:00:01:00\t00:00:01:07") << false;
+    QTest::newRow("the eighth lap adds a row")
+        << 8 << 9 << QStringLiteral("8\t00:00:08:50\t00:00:01:00\t00:00:01:06") << true;
+    QTest::newRow("10 laps give 11 rows")
+        << 10 << 11 << QStringLiteral("10\t00:00:10:50\t00:00:01:00\t00:00:01:05") << true;
+}
+
+void TestLapLog::rowsFollowTheTable()
+{
+    QFETCH(int, laps);
+    QFETCH(int, rows);
+    QFETCH(QString, lastRow);
+    QFETCH(bool, scrolls);
+    startStopwatch();
+    for (int lap = 1; lap <= laps; ++lap)
+        lapAfter(lap == 3 ? 1500 : 1000);
+
+    LapLogGrid* grid = m_log->SGLog;
+    whileLogShows([&] {
+        QCOMPARE(grid->RowCount(), rows);
+        QStringList cells;
+        for (int column = 0; column < 4; ++column)
+            cells << grid->Cell(column, laps);
+        QCOMPARE(cells.join(QLatin1Char('\t')), lastRow);
+        for (int row = laps + 1; row < rows; ++row)
+            QVERIFY(grid->Cell(0, row).isEmpty());
+        // The scroll bar reaches the last lap, and only a vertical one is there.
+        QCOMPARE(grid->verticalScrollBar()->isVisible(), scrolls);
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        const QRect last = grid->visualRect(grid->model()->index(rows - 2, 3));
+        QVERIFY2(grid->viewport()->rect().contains(last), "the last row can be scrolled to");
+        clickOK();
+    });
+
+    // Reset empties every row and gives the seven empty rows back; the header stays.
+    QTest::mouseClick(m_form->stopwatchPage()->SWReset, Qt::LeftButton);
+    whileLogShows([&] {
+        QCOMPARE(grid->RowCount(), 8);
+        QCOMPARE(grid->Cell(0, 0), QStringLiteral("Lap"));
+        for (int row = 1; row < 8; ++row)
+            for (int column = 0; column < 4; ++column)
+                QVERIFY(grid->Cell(column, row).isEmpty());
+        clickOK();
+    });
+}
+
+void TestLapLog::timersKeepRunningWhileItShows()
+{
+    TForm1& form = *m_form;
+    // A countdown of 5 s that does not end while the log shows, and a running stopwatch with a
+    // lap in the log.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(form.timerPage()->SpinEdit3, Qt::Key_Up);
+    QTest::mouseClick(form.timerPage()->ButtonTimerStart, Qt::LeftButton);
+    QCOMPARE(form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 05"));
+    startStopwatch();
+    lapAfter(1200);
+
+    whileLogShows([&] {
+        // The stopwatch refresh and the status ticker are message-loop timers; the countdown's
+        // ticks come from its worker thread as posted events.
+        m_fake->ticks.advance(1300);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            form.stopwatchPage()->CurrentTime->text(), QStringLiteral("00:00:02:50"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            form.windowTitle(), QStringLiteral("Stopwatch: 00:00:02:50"), 5000);
+        m_fake->timerClock.advance(1000ms);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 04"), 5000);
+        QCOMPARE(m_log->SGLog->Cell(1, 1), QStringLiteral("00:00:01:20"));
+        QVERIFY(m_log->isVisible());
+        clickOK();
+    });
+    QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Stop"));
+    QVERIFY(form.timerPage()->TimerTimer->Enabled());
+}
+
+void TestLapLog::countdownAlertClosesIt()
+{
+    TForm1& form = *m_form;
+    QVERIFY(form.timerPage()->CheckBox1->isChecked());
+    QTest::keyClick(form.timerPage()->SpinEdit3, Qt::Key_Up);
+    QTest::mouseClick(form.timerPage()->ButtonTimerStart, Qt::LeftButton);
+    // Only the countdown's end closes the log here.
+    whileLogShows([&] { m_fake->timerClock.advance(1000ms); });
+    QCOMPARE(form.timerPage()->ButtonTimerStart->text(), QStringLiteral("OK"));
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+    QCOMPARE(m_log->result(), int(QDialog::Rejected));
+}
+
+void TestLapLog::copiesLapRows_data()
+{
+    QTest::addColumn<int>("laps");
+    QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<QString>("expected");
+    const QString header = QStringLiteral("Lap\tTotal\tLaptime\tAverage\n");
+    const QString laps = header
+        + QStringLiteral("1\t00:00:01:00\t00:00:01:00\t00:00:01:00\n"
+                         "2\t00:00:02:00\t00:00:01:00\t00:00:01:00\n"
+                         "3\t00:00:03:50\t00:00:01:50\t00:00:01:16\n");
+    QTest::newRow("Ctrl+C") << 3 << false << laps;
+    QTest::newRow("menu Copy") << 3 << true << laps;
+    QTest::newRow("no laps: the header alone") << 0 << false << header;
+    QString many = header;
+    for (int lap = 1; lap <= 9; ++lap)
+        many += QStringLiteral("%1\t00:00:0%1:00\t00:00:01:00\t00:00:01:00\n").arg(lap);
+    QTest::newRow("more laps than rows show") << 9 << true << many;
+}
+
+void TestLapLog::copiesLapRows()
+{
+    QFETCH(int, laps);
+    QFETCH(bool, fromMenu);
+    QFETCH(QString, expected);
+    startStopwatch();
+    for (int lap = 1; lap <= laps; ++lap)
+        lapAfter(lap == 3 && laps == 3 ? 1500 : 1000);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+
+    LapLogGrid* grid = m_log->SGLog;
+    whileLogShows([&] {
+        if (fromMenu) {
+            // A right-button press on the grid opens its menu with the one item "Copy".
+            QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(100, 60),
+                grid->viewport()->mapToGlobal(QPoint(100, 60)));
+            QApplication::sendEvent(grid->viewport(), &press);
+            QTRY_VERIFY(grid->PopupMenu()->isVisible());
+            QCOMPARE(grid->PopupMenu()->actions().size(), 1);
+            QAction* copy = grid->PopupMenu()->actions().first();
+            QCOMPARE(copy->text(), QStringLiteral("Copy"));
+            copy->trigger();
+            grid->PopupMenu()->close();
+        } else {
+            QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        }
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+        clickOK();
+    });
+}
+
+QTEST_MAIN(TestLapLog)
+#include "tst_laplog.moc"

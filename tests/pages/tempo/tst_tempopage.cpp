@@ -1,0 +1,435 @@
+// The Tempo page through its real widgets: the tap counter on the fake tick count, the metronome
+// on the threaded timer's fake clock, the typed tempo field and the status title.
+#include "app/vezizovazi.h"
+#include "components/ThdTimer.h"
+#include "platform/Application.h"
+#include "platform/MouseDownButton.h"
+#include "platform/SpinEdit.h"
+#include "tests/support/FakeEnvironment.h"
+#include "tests/support/FormFixture.h"
+#include "tests/support/TempoTyping.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+class TestTempoPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void controlsAtTheirPlaces();
+    void beatActsOnMouseDown_data();
+    void beatActsOnMouseDown();
+    void pressesShowTheTempoAndTitle_data();
+    void pressesShowTheTempoAndTitle();
+    void multiplierLabelRule();
+    void tempoChangeStartsANewMeasurement_data();
+    void tempoChangeStartsANewMeasurement();
+    void typedTempoIsBroughtIntoRange_data();
+    void typedTempoIsBroughtIntoRange();
+    void metronomeBeatsAtTheTickTimes();
+    void loadsStoredValues_data();
+    void loadsStoredValues();
+
+private:
+    void press(int times = 1);
+    void typeTempo(const QString& text);
+    /// Moves the metronome's clock on by ms and waits until the beats so far have been heard.
+    void advanceToBeat(std::chrono::milliseconds by, qsizetype beats);
+    QList<long long> beepMs() const;
+
+    std::unique_ptr<FakeEnvironment> m_fake;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestTempoPage::init()
+{
+    m_fake = std::make_unique<FakeEnvironment>();
+    m_form = std::make_unique<TForm1>(WindowEnvironment(*m_fake));
+    m_form->PageControl1->setCurrentWidget(m_form->TabSheet5);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestTempoPage::cleanup()
+{
+    m_form.reset();
+    m_fake.reset();
+}
+
+void TestTempoPage::press(int times)
+{
+    for (int i = 0; i < times; ++i)
+        QTest::mouseClick(m_form->tempoPage()->Button3, Qt::LeftButton);
+}
+
+void TestTempoPage::typeTempo(const QString& text)
+{
+    TypeTempo(*m_form->tempoPage(), text);
+}
+
+void TestTempoPage::advanceToBeat(std::chrono::milliseconds by, qsizetype beats)
+{
+    m_fake->timerClock.advance(by);
+    QTRY_COMPARE_WITH_TIMEOUT(qsizetype(m_fake->beepTimes.size()), beats, 5000);
+}
+
+QList<long long> TestTempoPage::beepMs() const
+{
+    const long long origin = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        m_fake->timerClock.origin().time_since_epoch())
+                                 .count();
+    QList<long long> ms;
+    for (std::int64_t ns : m_fake->beepTimes)
+        ms << (ns - origin) / 1000000;
+    return ms;
+}
+
+void TestTempoPage::controlsAtTheirPlaces()
+{
+    TForm1& form = *m_form;
+    struct Place
+    {
+        QWidget* control;
+        QWidget* group;
+        QRect geometry;
+    };
+    const Place places[] = {
+        { form.tempoPage()->GroupBoxBeat, form.TabSheet5, { 0, 8, 137, 153 } },
+        { form.tempoPage()->CountMultiplier, form.tempoPage()->GroupBoxBeat, { 48, 37, 41, 22 } },
+        { form.tempoPage()->Button3, form.tempoPage()->GroupBoxBeat, { 8, 120, 121, 25 } },
+        { form.tempoPage()->Countbox, form.tempoPage()->GroupBoxBeat, { 72, 64, 41, 21 } },
+        { form.tempoPage()->Edit2, form.tempoPage()->GroupBoxBeat, { 72, 88, 41, 21 } },
+        { form.tempoPage()->GroupBoxTG, form.TabSheet5, { 152, 8, 137, 153 } },
+        { form.tempoPage()->SpinEditTempo, form.tempoPage()->GroupBoxTG, { 72, 37, 49, 22 } },
+        { form.tempoPage()->Tempogenbutton, form.tempoPage()->GroupBoxTG, { 8, 120, 121, 25 } },
+    };
+    for (const Place& place : places) {
+        QCOMPARE(place.control->parentWidget(), place.group);
+        QCOMPARE(place.control->geometry(), place.geometry);
+    }
+    // Labels start where they were drawn and are at least as wide, so the groups read:
+    // "Click the Beat button on / every [1] count. / Total Count: [0] / Tempo: [0] bpm" and
+    // "Tempo: [60] beats per minute".
+    const std::initializer_list<std::tuple<QLabel*, QWidget*, QString, QRect>> labels = {
+        { form.tempoPage()->Label5, form.tempoPage()->GroupBoxBeat,
+            QStringLiteral("Click the Beat button on"), { 7, 16, 114, 13 } },
+        { form.tempoPage()->Label10, form.tempoPage()->GroupBoxBeat, QStringLiteral("every"),
+            { 16, 40, 26, 13 } },
+        { form.tempoPage()->Countlabel, form.tempoPage()->GroupBoxBeat, QStringLiteral("count."),
+            { 91, 40, 30, 13 } },
+        { form.tempoPage()->Label12, form.tempoPage()->GroupBoxBeat, QStringLiteral("Total Count:"),
+            { 8, 64, 58, 13 } },
+        { form.tempoPage()->Label13, form.tempoPage()->GroupBoxBeat, QStringLiteral("Tempo:"),
+            { 8, 88, 36, 13 } },
+        { form.tempoPage()->Label14, form.tempoPage()->GroupBoxBeat, QStringLiteral("bpm"),
+            { 18, 104, 20, 13 } },
+        { form.tempoPage()->Tempodes, form.tempoPage()->GroupBoxTG, QStringLiteral("Tempo:"),
+            { 24, 40, 36, 13 } },
+        { form.tempoPage()->Label15, form.tempoPage()->GroupBoxTG,
+            QStringLiteral("beats per minute"), { 24, 64, 78, 13 } },
+    };
+    for (const auto& [label, group, caption, designed] : labels) {
+        QCOMPARE(label->parentWidget(), group);
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->pos(), designed.topLeft());
+        QVERIFY(label->width() >= designed.width());
+        QVERIFY(label->geometry().right() < group->width());
+    }
+    QCOMPARE(form.tempoPage()->GroupBoxBeat->title(), QStringLiteral("Tempo Counter"));
+    QCOMPARE(form.tempoPage()->GroupBoxTG->title(), QStringLiteral("Tempo Generator"));
+    QCOMPARE(form.tempoPage()->Button3->text(), QStringLiteral("Beat"));
+    QCOMPARE(form.tempoPage()->Tempogenbutton->text(), QStringLiteral("Start"));
+    QCOMPARE(form.tempoPage()->Countbox->text(), QStringLiteral("0"));
+    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("0"));
+    QVERIFY(form.tempoPage()->Countbox->isReadOnly() && !form.tempoPage()->Edit2->isReadOnly());
+    QCOMPARE(form.tempoPage()->Countbox->toolTip(), QStringLiteral("Tracks the count total"));
+    QCOMPARE((QList<int> { form.tempoPage()->CountMultiplier->minimum(),
+                 form.tempoPage()->CountMultiplier->maximum(),
+                 form.tempoPage()->CountMultiplier->value() }),
+        (QList<int> { 1, 99, 1 }));
+    QCOMPARE(
+        (QList<int> { form.tempoPage()->SpinEditTempo->minimum(),
+            form.tempoPage()->SpinEditTempo->maximum(), form.tempoPage()->SpinEditTempo->value() }),
+        (QList<int> { 1, 300, 60 }));
+    QVERIFY(!form.tempoPage()->CountMultiplier->typeable()
+        && form.tempoPage()->SpinEditTempo->typeable());
+    QCOMPARE(form.tempoPage()->CountMultiplier->accessibleName(), QStringLiteral("Multiplier"));
+    QCOMPARE(form.tempoPage()->Countbox->accessibleName(), QStringLiteral("Total Count"));
+    QCOMPARE(form.tempoPage()->Edit2->accessibleName(), QStringLiteral("Tempo"));
+    QCOMPARE(form.tempoPage()->SpinEditTempo->accessibleName(), QStringLiteral("Tempo"));
+
+    // Tab order: the counter's group first; the two edits are no tab stops.
+    form.tempoPage()->CountMultiplier->setFocus();
+    QList<QWidget*> order { QApplication::focusWidget() };
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget();
+    }
+    QCOMPARE(order,
+        (QList<QWidget*> { form.tempoPage()->CountMultiplier, form.tempoPage()->Button3,
+            form.tempoPage()->SpinEditTempo, form.tempoPage()->Tempogenbutton }));
+}
+
+void TestTempoPage::beatActsOnMouseDown_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("counts");
+    QTest::newRow("left press") << QStringLiteral("press left") << 1;
+    QTest::newRow("right press") << QStringLiteral("press right") << 1;
+    QTest::newRow("middle press") << QStringLiteral("press middle") << 1;
+    QTest::newRow("double-click: each press") << QStringLiteral("double-click") << 2;
+    QTest::newRow("Space") << QStringLiteral("key space") << 0;
+    QTest::newRow("Enter") << QStringLiteral("key enter") << 0;
+}
+
+void TestTempoPage::beatActsOnMouseDown()
+{
+    QFETCH(QString, input);
+    QFETCH(int, counts);
+    TForm1& form = *m_form;
+    const QHash<QString, Qt::MouseButton> buttons { { QStringLiteral("left"), Qt::LeftButton },
+        { QStringLiteral("right"), Qt::RightButton },
+        { QStringLiteral("middle"), Qt::MiddleButton } };
+    if (input.startsWith(QStringLiteral("press"))) {
+        const Qt::MouseButton button = buttons.value(input.section(QLatin1Char(' '), 1));
+        QTest::mousePress(form.tempoPage()->Button3, button);
+        // Counted on the way down, before any release.
+        QCOMPARE(form.tempoPage()->Countbox->text(), QString::number(counts));
+        QTest::mouseRelease(form.tempoPage()->Button3, button);
+    } else if (input == QStringLiteral("double-click")) {
+        // A desktop delivers a double-click as a press, a release, a double-click and a release.
+        QTest::mouseClick(form.tempoPage()->Button3, Qt::LeftButton);
+        m_fake->ticks.advance(150);
+        QTest::mouseDClick(form.tempoPage()->Button3, Qt::LeftButton);
+        QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("400.00"));
+    } else {
+        form.tempoPage()->Button3->setFocus();
+        QVERIFY(form.tempoPage()->Button3->hasFocus());
+        const Qt::Key key = input.endsWith(QStringLiteral("space")) ? Qt::Key_Space : Qt::Key_Enter;
+        QTest::keyClick(form.tempoPage()->Button3, key);
+    }
+    QCOMPARE(form.tempoPage()->Countbox->text(), QString::number(counts));
+}
+
+void TestTempoPage::pressesShowTheTempoAndTitle_data()
+{
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<QString>("tempo");
+    QTest::newRow("500 ms") << 500 << QStringLiteral("120.00");
+    QTest::newRow("8000 ms: the leading space reaches the title")
+        << 8000 << QStringLiteral(" 7.50");
+}
+
+void TestTempoPage::pressesShowTheTempoAndTitle()
+{
+    QFETCH(int, intervalMs);
+    QFETCH(QString, tempo);
+    TForm1& form = *m_form;
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tempo: 0 beats per minute"));
+    press();
+    // The first press counts but shows no tempo.
+    QCOMPARE(form.tempoPage()->Countbox->text(), QStringLiteral("1"));
+    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("0"));
+    for (int count = 2; count <= 3; ++count) {
+        m_fake->ticks.advance(static_cast<std::uint32_t>(intervalMs));
+        press();
+        QCOMPARE(form.tempoPage()->Countbox->text(), QString::number(count));
+        QCOMPARE(form.tempoPage()->Edit2->text(), tempo);
+    }
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(),
+        QStringLiteral("Tempo: ") + tempo + QStringLiteral(" beats per minute"));
+    QCOMPARE(TApplication::Title(), form.windowTitle());
+}
+
+void TestTempoPage::multiplierLabelRule()
+{
+    TForm1& form = *m_form;
+    form.tempoPage()->CountMultiplier->setFocus();
+    QTest::keyClick(form.tempoPage()->CountMultiplier, Qt::Key_PageUp);
+    QCOMPARE(form.tempoPage()->CountMultiplier->value(), 2);
+    QCOMPARE(form.tempoPage()->Countlabel->text(), QStringLiteral("counts."));
+    QVERIFY(
+        form.tempoPage()->Countlabel->width() >= form.tempoPage()->Countlabel->sizeHint().width());
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(form.tempoPage()->CountMultiplier, Qt::Key_Up);
+    press();
+    m_fake->ticks.advance(1000);
+    press();
+    QCOMPARE(form.tempoPage()->Countbox->text(), QStringLiteral("8"));
+    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("240.00"));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(form.tempoPage()->CountMultiplier, Qt::Key_Down);
+    QCOMPARE(form.tempoPage()->Countlabel->text(), QStringLiteral("count."));
+    // A multiplier change leaves the measurement running.
+    m_fake->ticks.advance(500);
+    press();
+    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("120.00"));
+}
+
+void TestTempoPage::tempoChangeStartsANewMeasurement_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("stepped") << QStringLiteral("step");
+    QTest::newRow("typed") << QStringLiteral("type");
+    QTest::newRow("loaded") << QStringLiteral("load");
+}
+
+void TestTempoPage::tempoChangeStartsANewMeasurement()
+{
+    QFETCH(QString, change);
+    TForm1& form = *m_form;
+    press();
+    m_fake->ticks.advance(500);
+    press();
+    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("120.00"));
+    if (change == QStringLiteral("step")) {
+        form.tempoPage()->SpinEditTempo->setFocus();
+        QTest::keyClick(form.tempoPage()->SpinEditTempo, Qt::Key_Up);
+    } else if (change == QStringLiteral("type")) {
+        typeTempo(QStringLiteral("90"));
+    } else {
+        form.tempoPage()->LoadTempoPage(1, 75);
+    }
+    QVERIFY(form.tempoPage()->SpinEditTempo->shownNumber() != 60);
+    m_fake->ticks.advance(250);
+    press();
+    QCOMPARE(form.tempoPage()->Countbox->text(), QStringLiteral("3"));
+    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("120.00"));
+    m_fake->ticks.advance(250);
+    press();
+    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("240.00"));
+}
+
+void TestTempoPage::typedTempoIsBroughtIntoRange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("readWhileTyped");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::newRow("in range") << QStringLiteral("120") << 120 << QStringLiteral("120");
+    QTest::newRow("zero") << QStringLiteral("0") << 0 << QStringLiteral("1");
+    QTest::newRow("above the range") << QStringLiteral("999") << 999 << QStringLiteral("300");
+    QTest::newRow("negative") << QStringLiteral("-20") << -20 << QStringLiteral("1");
+    QTest::newRow("emptied") << QString() << 1 << QStringLiteral("1");
+    QTest::newRow("a lone sign") << QStringLiteral("-") << 1 << QStringLiteral("1");
+    QTest::newRow("letters refused") << QStringLiteral("abc") << 60 << QStringLiteral("60");
+}
+
+void TestTempoPage::typedTempoIsBroughtIntoRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, readWhileTyped);
+    QFETCH(QString, shownAfter);
+    TForm1& form = *m_form;
+    typeTempo(typed);
+    QCOMPARE(form.tempoPage()->SpinEditTempo->shownNumber(), readWhileTyped);
+    // Leaving the field, here for the Start button, brings the number into range.
+    QTest::mouseClick(form.tempoPage()->Tempogenbutton, Qt::LeftButton);
+    QVERIFY(!form.tempoPage()->SpinEditTempo->hasFocus());
+    QCOMPARE(form.tempoPage()->SpinEditTempo->text(), shownAfter);
+    QCOMPARE(form.tempoPage()->SpinEditTempo->value(), shownAfter.toInt());
+    QCOMPARE(form.tempoPage()->Tempogenbutton->text(), QStringLiteral("Stop"));
+}
+
+void TestTempoPage::metronomeBeatsAtTheTickTimes()
+{
+    TForm1& form = *m_form;
+    QVERIFY(!form.tempoPage()->TGenTimer->Enabled());
+    QTest::mouseClick(form.tempoPage()->Tempogenbutton, Qt::LeftButton);
+    QCOMPARE(form.tempoPage()->Tempogenbutton->text(), QStringLiteral("Stop"));
+    QVERIFY(form.tempoPage()->TGenTimer->Enabled());
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tempo: 60 beats per minute"));
+
+    advanceToBeat(1000ms, 1);
+    QCOMPARE(form.tempoPage()->TGenTimer->Interval(), 1000);
+    // 300 typed while running, still in the field: the next beat still after 1000 ms, then
+    // 200 ms apart, and the title shows the new tempo.
+    typeTempo(QStringLiteral("300"));
+    QVERIFY(form.tempoPage()->SpinEditTempo->hasFocus());
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tempo: 300 beats per minute"));
+    advanceToBeat(1000ms, 2);
+    QCOMPARE(form.tempoPage()->TGenTimer->Interval(), 200);
+    advanceToBeat(200ms, 3);
+    // A typed 0 still in the field: the nearest end of the range, a beat a minute.
+    typeTempo(QStringLiteral("0"));
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tempo: 1 beats per minute"));
+    advanceToBeat(200ms, 4);
+    QCOMPARE(form.tempoPage()->TGenTimer->Interval(), 60000);
+
+    // Stop in the middle of the wait, Start again before its end: the beat at its end.
+    m_fake->timerClock.advance(20000ms);
+    QTest::mouseClick(form.tempoPage()->Tempogenbutton, Qt::LeftButton);
+    QCOMPARE(form.tempoPage()->Tempogenbutton->text(), QStringLiteral("Start"));
+    QVERIFY(!form.tempoPage()->TGenTimer->Enabled());
+    QCOMPARE(form.tempoPage()->SpinEditTempo->text(), QStringLiteral("1"));
+    form.TimerTitleTimer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tempo: 0 beats per minute"));
+    m_fake->timerClock.advance(10000ms);
+    QTest::mouseClick(form.tempoPage()->Tempogenbutton, Qt::LeftButton);
+    advanceToBeat(30000ms, 5);
+    // Stopped again and started after the wait's end: the beat at once, its sound placed at
+    // the moment Start let the held tick go (when it became due), not at the past end of the
+    // wait and not at the moment the handler ran.
+    QTest::mouseClick(form.tempoPage()->Tempogenbutton, Qt::LeftButton);
+    m_fake->timerClock.advance(60100ms);
+    QTest::mouseClick(form.tempoPage()->Tempogenbutton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(qsizetype(m_fake->beepTimes.size()), qsizetype(6), 5000);
+    QCOMPARE(m_fake->timerClock.elapsedMs(), 122500);
+    QCOMPARE(beepMs(), (QList<long long> { 1000, 2000, 2200, 2400, 62400, 122500 }));
+}
+
+void TestTempoPage::loadsStoredValues_data()
+{
+    QTest::addColumn<int>("multiplier");
+    QTest::addColumn<int>("tempo");
+    QTest::addColumn<int>("shownMultiplier");
+    QTest::addColumn<int>("shownTempo");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("measurementKept");
+    QTest::newRow("defaults: nothing changes")
+        << 1 << 60 << 1 << 60 << QStringLiteral("count.") << true;
+    QTest::newRow("multiplier 4, tempo 120")
+        << 4 << 120 << 4 << 120 << QStringLiteral("counts.") << false;
+    QTest::newRow("out of range: clamped")
+        << 150 << 500 << 99 << 300 << QStringLiteral("counts.") << false;
+}
+
+void TestTempoPage::loadsStoredValues()
+{
+    QFETCH(int, multiplier);
+    QFETCH(int, tempo);
+    QFETCH(int, shownMultiplier);
+    QFETCH(int, shownTempo);
+    QFETCH(QString, label);
+    QFETCH(bool, measurementKept);
+    TForm1& form = *m_form;
+    press();
+    form.tempoPage()->LoadTempoPage(multiplier, tempo);
+    QCOMPARE(form.tempoPage()->CountMultiplier->value(), shownMultiplier);
+    QCOMPARE(form.tempoPage()->SpinEditTempo->value(), shownTempo);
+    QCOMPARE(form.tempoPage()->Countlabel->text(), label);
+    m_fake->ticks.advance(1000);
+    press();
+    QCOMPARE(form.tempoPage()->Edit2->text(),
+        measurementKept ? QStringLiteral("60.00") : QStringLiteral("0"));
+    // Nothing starts: the metronome stays stopped.
+    QCOMPARE(form.tempoPage()->Tempogenbutton->text(), QStringLiteral("Start"));
+    QVERIFY(!form.tempoPage()->TGenTimer->Enabled());
+}
+
+QTEST_MAIN(TestTempoPage)
+#include "tst_tempopage.moc"
