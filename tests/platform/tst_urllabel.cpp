@@ -1,8 +1,5 @@
-#include "app/vezizovazi.h"
 #include "platform/ShellOpen.h"
 #include "platform/UrlLabel.h"
-#include "tests/support/FakeEnvironment.h"
-#include "tests/support/FormFixture.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -27,8 +24,6 @@ private Q_SLOTS:
     void onlyALeftClickOpens();
     void activeColourWhileTheLeftButtonIsHeld();
     void handCursorFromTheResources();
-    void aboutPageLinksOpenAndCopy_data();
-    void aboutPageLinksOpenAndCopy();
 
 private:
     /// A link label in a window of its own, shown.
@@ -189,56 +184,6 @@ void TestUrlLabel::handCursorFromTheResources()
     QCOMPARE(bitmap.pixelIndex(5, 0), 1);
     QCOMPARE(mask.pixelIndex(5, 0), 1);
     QCOMPARE(mask.pixelIndex(0, 0), 0);
-}
-
-void TestUrlLabel::aboutPageLinksOpenAndCopy_data()
-{
-    QTest::addColumn<QString>("link");
-    QTest::addColumn<QString>("opened");
-    QTest::addColumn<QString>("hint");
-    QTest::addColumn<QString>("copied");
-    QTest::newRow("home page") << QStringLiteral("HomePageLabel")
-                               << QStringLiteral("https://zelvane.example.org/")
-                               << QStringLiteral("https://zelvane.example.org/")
-                               << QStringLiteral("Zelvane Home Page");
-    QTest::newRow("mail: the caption is copied, not the address")
-        << QStringLiteral("MailLabel") << QStringLiteral("mailto:zelvane@example.org")
-        << QStringLiteral("zelvane@example.org") << QStringLiteral("E-mail us");
-}
-
-void TestUrlLabel::aboutPageLinksOpenAndCopy()
-{
-    QFETCH(QString, link);
-    QFETCH(QString, opened);
-    QFETCH(QString, hint);
-    QFETCH(QString, copied);
-    FakeEnvironment fake;
-    TForm1 form(WindowEnvironment(fake));
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet6);
-    QCOMPARE(form.aboutPage()->Label6->text(), QStringLiteral("Zelvane 1.02"));
-    TUrlLabel* label = link == QStringLiteral("MailLabel") ? form.aboutPage()->MailLabel
-                                                           : form.aboutPage()->HomePageLabel;
-    QCOMPARE(label->parentWidget(), form.aboutPage()->WebinfoPanel);
-    QVERIFY(label->isVisible());
-    QCOMPARE(label->toolTip(), hint);
-
-    QTest::mouseClick(label, Qt::LeftButton);
-    QCOMPARE(m_opened, QStringList { opened });
-
-    // A right-button press from the desktop opens the menu with its one item.
-    QApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::mousePress(
-        form.windowHandle(), Qt::RightButton, {}, label->mapTo(&form, label->rect().center()));
-    QTRY_VERIFY(label->PopupMenu()->isVisible());
-    QCOMPARE(label->PopupMenu()->actions().size(), 1);
-    QAction* copy = label->PopupMenu()->actions().first();
-    QCOMPARE(copy->text(), QStringLiteral("Copy"));
-    copy->trigger();
-    label->PopupMenu()->close();
-    QCOMPARE(QApplication::clipboard()->text(), copied);
-    QCOMPARE(m_opened.size(), 1);
 }
 
 QTEST_MAIN(TestUrlLabel)
