@@ -11,7 +11,6 @@
 #include "platform/Application.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/Layout.h"
-#include "platform/MessageBox.h"
 #include "platform/PageControl.h"
 
 #include <QCloseEvent>
@@ -144,12 +143,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // A run that could not read its alarm files cannot save the alarms set in it: the user
-    // decides whether to close all the same.
-    const AlarmStore& alarms = m_alarmPage->Store;
-    if (alarms.UnsavedChanges()
-        && !MessageBoxes::question(
-            this, TApplication::Title(), alarms.SaveRefusal() + QStringLiteral(" Close anyway?"))) {
+    if (!m_alarmPage->MayClose()) {
         event->ignore();
         return;
     }
@@ -160,30 +154,4 @@ void TForm1::closeEvent(QCloseEvent* event)
         saved = true;
     });
     event->setAccepted(saved);
-}
-
-QString TForm1::StatusText() const
-{
-    const QWidget* shown = PageControl1->currentWidget();
-    if (shown == TabSheet6)
-        return m_aboutPage->StatusText();
-    if (!m_timerPage)
-        return TApplication::Title();
-    if (shown == TabSheet1)
-        return m_timerPage->StatusText();
-    if (shown == TabSheet2)
-        return m_alarmPage->StatusText();
-    if (shown == TabSheet4)
-        return m_stopwatchPage->StatusText();
-    return m_tempoPage->StatusText();
-}
-
-void TForm1::TimerTitleTimer()
-{
-    if (m_closed)
-        return;
-    TApplication::setTitle(StatusText());
-    setWindowTitle(TApplication::Title());
-    if (m_alarmPage)
-        m_alarmPage->AlarmCheck();
 }

@@ -403,6 +403,15 @@ void AlarmPage::FindFirstAlarm()
         Store.FindNextAlarm();
 }
 
+bool AlarmPage::MayClose() const
+{
+    // A run that could not read its alarm files cannot save the alarms set in it: the user
+    // decides whether to close all the same.
+    return !Store.UnsavedChanges()
+        || MessageBoxes::question(TabSheet2->window(), TApplication::Title(),
+            Store.SaveRefusal() + QStringLiteral(" Close anyway?"));
+}
+
 void AlarmPage::Close()
 {
     m_closed = true;

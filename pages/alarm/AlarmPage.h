@@ -34,6 +34,9 @@ public:
     void LoadAlarms();
     /// The last step of the window's creation: the earliest alarm, when any was loaded.
     void FindFirstAlarm();
+    /// The window may close: its alarms can be saved, or the user closes without them all the
+    /// same.
+    bool MayClose() const;
     /// The window's last save has run (the alarm files saved first): no alarm check runs any more.
     void Close();
 
