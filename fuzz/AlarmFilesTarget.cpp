@@ -102,7 +102,7 @@ void checkAndAcknowledge(AlarmStore& store, TDateTime now, bool snooze)
         return;
     const std::optional<TDateTime> due = store.NextAlarmTime;
     const bool shouldFire = due && TimelinePosition(now) > TimelinePosition(*due);
-    const bool fired = storeOperation([&] { AlarmCheck(view, store, clock); });
+    const bool fired = storeOperation([&] { AlarmTick(view, store, clock); });
     if (view.snooze != shouldFire)
         FuzzTargets::FuzzFailure(
             QStringLiteral("the check fired for no due alarm, or not for one"));

@@ -326,7 +326,7 @@ void AlarmPage::ShowAlarmDateToday()
 void AlarmPage::ShowAlarmSetTime()
 {
     View view(*this);
-    ::ShowAlarmSetTime(view);
+    ShowAlarmPanels(view);
 }
 
 void AlarmPage::TrackBarHoursChange()
@@ -385,7 +385,7 @@ void AlarmPage::AlarmCheck()
     if (m_closed)
         return; // the alarms are saved for the last time
     View view(*this);
-    m_host.RunAlert([&] { ::AlarmCheck(view, Store, m_ticks); });
+    m_host.RunAlert([&] { AlarmTick(view, Store, m_ticks); });
 }
 
 AlarmPage::~AlarmPage() = default;

@@ -88,7 +88,7 @@ ClockPanels AlarmClockPanels(int hour, int minute)
         hour > 11 ? QStringLiteral("PM") : QStringLiteral("AM") };
 }
 
-void ShowAlarmSetTime(AlarmView& view)
+void ShowAlarmPanels(AlarmView& view)
 {
     const ClockPanels panels = AlarmClockPanels(view.hour(), view.minute());
     view.showClock(panels.hours, panels.minutes, panels.amPm);
@@ -116,7 +116,7 @@ void AlarmListClicked(AlarmView& view, AlarmStore& store)
     const TDateTime timeOfDay = std::fabs(time - std::trunc(time));
     const long long minutes = std::llround(timeOfDay * 1440);
     view.setTimeSilently(static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
-    ShowAlarmSetTime(view);
+    ShowAlarmPanels(view);
     view.setAlarmDate(std::trunc(time));
     view.setEveryDay(store.Kind(i) == AlarmStore::EveryDayKind);
 }
@@ -147,7 +147,7 @@ void AlarmSetClicked(AlarmView& view, AlarmStore& store, const TickSource& clock
     closingSteps(view, store);
 }
 
-void AlarmCheck(AlarmView& view, AlarmStore& store, const TickSource& clock)
+void AlarmTick(AlarmView& view, AlarmStore& store, const TickSource& clock)
 {
     const std::optional<TDateTime> due = store.NextAlarmTime;
     if (!due || view.snoozeEnabled() || !(TimelinePosition(clock.now()) > TimelinePosition(*due)))

@@ -79,7 +79,7 @@ struct ClockPanels
 ClockPanels AlarmClockPanels(int hour, int minute);
 
 /// Updates the clock panels from the track bars.
-void ShowAlarmSetTime(AlarmView& view);
+void ShowAlarmPanels(AlarmView& view);
 
 /// Entering the date field selects the one-date kind.
 void AlarmDateEntered(AlarmView& view);
@@ -104,7 +104,7 @@ void AlarmSetClicked(AlarmView& view, AlarmStore& store, const TickSource& clock
 
 /// The alarm check of the status ticker: raises the earliest alarm once the clock is strictly
 /// past it, unless one rings already or none is pending.
-void AlarmCheck(AlarmView& view, AlarmStore& store, const TickSource& clock);
+void AlarmTick(AlarmView& view, AlarmStore& store, const TickSource& clock);
 
 /// The next due time of a daily alarm acknowledged at now: its time of day on the first day after
 /// its date on which that moment lies strictly after now, so at least one day on.

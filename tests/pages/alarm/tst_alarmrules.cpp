@@ -121,7 +121,7 @@ struct Alarms
     void tickAt(TDateTime now)
     {
         clock.setNow(now);
-        AlarmCheck(view, store, clock);
+        AlarmTick(view, store, clock);
     }
     void press(bool snooze, TDateTime now)
     {
