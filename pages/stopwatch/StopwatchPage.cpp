@@ -170,8 +170,8 @@ void StopwatchPage::SWLogClick()
 TFormSWLog* StopwatchPage::LapLogWindow()
 {
     if (!m_lapLogWindow)
-        m_lapLogWindow = std::make_unique<TFormSWLog>(LapLog, TabSheet4->window());
-    return m_lapLogWindow.get();
+        m_lapLogWindow = new TFormSWLog(LapLog, TabSheet4->window());
+    return m_lapLogWindow;
 }
 
 bool StopwatchPage::LapLogVisible() const
@@ -185,7 +185,10 @@ void StopwatchPage::CloseLapLog()
         m_lapLogWindow->Close();
 }
 
-StopwatchPage::~StopwatchPage() = default;
+StopwatchPage::~StopwatchPage()
+{
+    delete m_lapLogWindow;
+}
 
 void StopwatchPage::Close()
 {

@@ -3,8 +3,8 @@
 #include "pages/stopwatch/StopwatchRules.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <memory>
 
 class MouseDownButton;
 class PageHost;
@@ -87,6 +87,7 @@ private:
     PageHost& m_host;
     const TickSource& m_ticks;
     bool m_compact = false;
-    /// Destroyed before the lap log table it shows.
-    std::unique_ptr<TFormSWLog> m_lapLogWindow;
+    /// A child of the main window, destroyed with the page before the lap log table it shows,
+    /// unless the window went first and took it along.
+    QPointer<TFormSWLog> m_lapLogWindow;
 };

@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PageControl.h"
 #include "tests/support/FakeEnvironment.h"
+#include "tests/support/SandboxFixture.h"
 
 #include <QDir>
 #include <QList>
@@ -30,7 +31,8 @@ inline FormEnvironment WindowEnvironment(FakeEnvironment& fake)
 
 /// The real main window on a faked environment, run in a temporary working directory of its own
 /// (where it reads and writes the alarm files), with every message box answered at once and
-/// kept. For QtTest cases on the GUI thread: setUp() from init(), tearDown() from cleanup().
+/// kept (SandboxFixture). For QtTest cases on the GUI thread: setUp() from init(), tearDown()
+/// from cleanup().
 class FormFixture
 {
 public:
@@ -38,21 +40,9 @@ public:
     /// the fake clock to now.
     void setUp(TDateTime now)
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_previousDir = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(m_dir->path()));
-        m_titles.clear();
-        m_texts.clear();
-        m_positions.clear();
-        m_duringBox = nullptr;
-        MessageBoxes::setResponder([this](const QString& title, const QString& text) {
-            m_titles << title;
-            m_texts << text;
-            m_positions << MessageBoxes::requestedPosition().value_or(QPoint(-1, -1));
-            if (m_duringBox)
-                std::exchange(m_duringBox, nullptr)();
-        });
+        m_sandbox.setUp();
+        if (QTest::currentTestFailed())
+            return;
         m_fake = std::make_unique<FakeEnvironment>();
         m_fake->ticks.setNow(now);
     }
@@ -63,13 +53,7 @@ public:
     {
         m_form.reset();
         m_fake.reset();
-        MessageBoxes::setResponder({});
-        MessageBoxes::setAnswer(false);
-        TApplication::setTitle(QStringLiteral("Zelvane"));
-        if (!m_previousDir.isEmpty())
-            QDir::setCurrent(m_previousDir);
-        m_previousDir.clear();
-        m_dir.reset();
+        m_sandbox.tearDown();
     }
 
     /// Creates and shows the main window, after the files a test has put in the directory.
@@ -87,31 +71,20 @@ public:
     const FakeEnvironment& fake() const { return *m_fake; }
 
     /// The texts of the message boxes answered so far, in order.
-    const QStringList& boxTexts() const { return m_texts; }
+    const QStringList& boxTexts() const { return m_sandbox.boxTexts(); }
 
     /// The same boxes as "title: text".
-    QStringList titledBoxes() const
-    {
-        QStringList boxes;
-        for (qsizetype i = 0; i < m_texts.size(); ++i)
-            boxes << m_titles.at(i) + QStringLiteral(": ") + m_texts.at(i);
-        return boxes;
-    }
+    QStringList titledBoxes() const { return m_sandbox.titledBoxes(); }
 
     /// Where each box's frame was asked to be placed on the screen; (-1, -1) where nowhere.
-    const QList<QPoint>& boxPositions() const { return m_positions; }
+    const QList<QPoint>& boxPositions() const { return m_sandbox.boxPositions(); }
 
     /// Runs action inside the next box, before it is answered, as the timers and signals that a
     /// modal box's event loop serves run while it waits for the user.
-    void duringNextBox(std::function<void()> action) { m_duringBox = std::move(action); }
+    void duringNextBox(std::function<void()> action) { m_sandbox.duringNextBox(std::move(action)); }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousDir;
+    SandboxFixture m_sandbox;
     std::unique_ptr<FakeEnvironment> m_fake;
     std::unique_ptr<TForm1> m_form;
-    QStringList m_titles;
-    QStringList m_texts;
-    QList<QPoint> m_positions;
-    std::function<void()> m_duringBox;
 };

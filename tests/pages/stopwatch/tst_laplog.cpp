@@ -1,20 +1,16 @@
-#include "app/vezizovazi.h"
-#include "components/ThdTimer.h"
+#include "pages/stopwatch/StopwatchPage.h"
 #include "pages/stopwatch/UnitSWLog.h"
 #include "platform/MouseDownButton.h"
-#include "platform/SpinEdit.h"
-#include "tests/support/FakeEnvironment.h"
-#include "tests/support/FormFixture.h"
+#include "tests/support/FakePageHost.h"
+#include "tests/support/FakeTickSource.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -23,6 +19,7 @@
 
 using namespace std::chrono_literals;
 
+/// The lap log window of a Stopwatch page alone, whose sheet stands for the main window.
 class TestLapLog : public QObject
 {
     Q_OBJECT
@@ -30,48 +27,60 @@ class TestLapLog : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void madeOnceWhenFirstAsked();
     void opensModallyOverTheMainWindowEveryTime();
     void rowsFollowTheTable_data();
     void rowsFollowTheTable();
-    void timersKeepRunningWhileItShows();
-    void countdownAlertClosesIt();
+    void refreshRunsWhileItShows();
+    void pageClosesIt();
     void copiesLapRows_data();
     void copiesLapRows();
 
 private:
     /// Clicks Log and runs inside while the log shows modally; inside closes it, or something it
-    /// starts does. A failure inside, or a log still open after 10 s, closes it.
+    /// starts does. A failure inside, or a log still open after 10 s, closes it. The result is
+    /// set to accepted before inside runs, so that only the way the log closes sets it.
     void whileLogShows(const std::function<void()>& inside);
     void startStopwatch();
     void lapAfter(std::uint32_t milliseconds);
     void clickOK();
 
-    std::unique_ptr<FakeEnvironment> m_fake;
-    std::unique_ptr<TForm1> m_form;
-    /// The Stopwatch page's lap log window.
+    std::unique_ptr<FakeTickSource> m_ticks;
+    std::unique_ptr<FakePageHost> m_host;
+    /// The window's page, without the tab row; a window of its own.
+    std::unique_ptr<QWidget> m_sheet;
+    std::unique_ptr<StopwatchPage> m_page;
+    /// The page's lap log window.
     TFormSWLog* m_log = nullptr;
     bool m_logEndedByWatchdog = false;
 };
 
 void TestLapLog::init()
 {
-    m_fake = std::make_unique<FakeEnvironment>();
-    m_form = std::make_unique<TForm1>(WindowEnvironment(*m_fake));
+    m_ticks = std::make_unique<FakeTickSource>();
+    m_host = std::make_unique<FakePageHost>();
+    m_sheet = std::make_unique<QWidget>();
+    m_sheet->resize(303, 193);
+    m_page = std::make_unique<StopwatchPage>(m_sheet.get(), *m_host, *m_ticks);
     // As the program starts: the log after the main window, hidden.
-    m_log = m_form->stopwatchPage()->LapLogWindow();
-    m_form->PageControl1->setCurrentWidget(m_form->TabSheet4);
-    m_form->move(186, 114);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_log = m_page->LapLogWindow();
+    m_sheet->move(186, 114);
+    m_sheet->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_sheet.get()));
     QVERIFY(!m_log->isVisible());
     m_logEndedByWatchdog = false;
 }
 
 void TestLapLog::cleanup()
 {
+    // Nothing the log does asks anything of the window.
+    const QStringList requests = m_host ? m_host->requests : QStringList();
     m_log = nullptr;
-    m_form.reset();
-    m_fake.reset();
+    m_page.reset();
+    m_sheet.reset();
+    m_host.reset();
+    m_ticks.reset();
+    QCOMPARE(requests, QStringList());
 }
 
 void TestLapLog::whileLogShows(const std::function<void()>& inside)
@@ -80,6 +89,7 @@ void TestLapLog::whileLogShows(const std::function<void()>& inside)
     QTimer::singleShot(0, m_log, [&] {
         ranInside = true;
         QVERIFY(QTest::qWaitForWindowExposed(m_log));
+        m_log->setResult(QDialog::Accepted);
         inside();
         if (QTest::currentTestFailed())
             m_log->Close();
@@ -92,25 +102,25 @@ void TestLapLog::whileLogShows(const std::function<void()>& inside)
     });
     watchdog.start(10s);
     // Returns when the modal display has ended.
-    QTest::mouseClick(m_form->stopwatchPage()->SWLog, Qt::LeftButton);
+    QTest::mouseClick(m_page->SWLog, Qt::LeftButton);
     QVERIFY(ranInside);
     QVERIFY(!m_logEndedByWatchdog);
     QVERIFY(!m_log->isVisible());
-    QVERIFY(!m_form->stopwatchPage()->LapLogVisible());
+    QVERIFY(!m_page->LapLogVisible());
 }
 
 void TestLapLog::startStopwatch()
 {
-    QTest::mousePress(m_form->stopwatchPage()->SWStart, Qt::LeftButton);
-    QTest::mouseRelease(m_form->stopwatchPage()->SWStart, Qt::LeftButton);
-    QCOMPARE(m_form->stopwatchPage()->SWStart->text(), QStringLiteral("Stop"));
+    QTest::mousePress(m_page->SWStart, Qt::LeftButton);
+    QTest::mouseRelease(m_page->SWStart, Qt::LeftButton);
+    QCOMPARE(m_page->SWStart->text(), QStringLiteral("Stop"));
 }
 
 void TestLapLog::lapAfter(std::uint32_t milliseconds)
 {
-    m_fake->ticks.advance(milliseconds);
-    QTest::mousePress(m_form->stopwatchPage()->SWLap, Qt::LeftButton);
-    QTest::mouseRelease(m_form->stopwatchPage()->SWLap, Qt::LeftButton);
+    m_ticks->advance(milliseconds);
+    QTest::mousePress(m_page->SWLap, Qt::LeftButton);
+    QTest::mouseRelease(m_page->SWLap, Qt::LeftButton);
 }
 
 void TestLapLog::clickOK()
@@ -118,45 +128,66 @@ void TestLapLog::clickOK()
     QTest::mouseClick(m_log->OKButton, Qt::LeftButton);
 }
 
+void TestLapLog::madeOnceWhenFirstAsked()
+{
+    // A page of its own, whose log has not been asked for.
+    QWidget sheet;
+    QFont face = sheet.font();
+    face.setPointSize(face.pointSize() + 3);
+    sheet.setFont(face);
+    StopwatchPage page(&sheet, *m_host, *m_ticks);
+    QVERIFY(!sheet.findChild<TFormSWLog*>());
+    QVERIFY(!page.LapLogVisible());
+    page.CloseLapLog();
+    QVERIFY(!sheet.findChild<TFormSWLog*>());
+
+    TFormSWLog* log = page.LapLogWindow();
+    QCOMPARE(log->parentWidget(), &sheet);
+    QVERIFY(log->isWindow());
+    QVERIFY(!log->isVisible());
+    // A window takes no font from its parent; the log is given the main window's.
+    QCOMPARE(log->font(), face);
+    QCOMPARE(page.LapLogWindow(), log);
+    QCOMPARE(sheet.findChildren<TFormSWLog*>().size(), 1);
+}
+
 void TestLapLog::opensModallyOverTheMainWindowEveryTime()
 {
-    TForm1& form = *m_form;
     const QStringList header { QStringLiteral("Lap"), QStringLiteral("Total"),
         QStringLiteral("Laptime"), QStringLiteral("Average") };
     whileLogShows([&] {
         QCOMPARE(m_log->windowTitle(), QStringLiteral("Zelvane Stopwatch Lap Log"));
         QCOMPARE(m_log->size(), QSize(283, 186));
         QCOMPARE(m_log->frameGeometry().topLeft(), QPoint(194, 116));
-        QVERIFY(form.stopwatchPage()->LapLogVisible());
+        QVERIFY(m_page->LapLogVisible());
         // Before any lap: the header and seven empty rows, the header also in the table.
         QCOMPARE(m_log->SGLog->RowCount(), 8);
         for (int column = 0; column < 4; ++column) {
             QCOMPARE(m_log->SGLog->Cell(column, 0), header.at(column));
-            QCOMPARE(form.stopwatchPage()->LapLog.cell(column, 0), header.at(column));
+            QCOMPARE(m_page->LapLog.cell(column, 0), header.at(column));
             for (int row = 1; row < 8; ++row)
                 QVERIFY(m_log->SGLog->Cell(column, row).isEmpty());
         }
         // The main window takes no input meanwhile: a press from the desktop on Start is
         // refused.
         QCOMPARE(QApplication::activeModalWidget(), m_log);
-        const QPoint start = form.stopwatchPage()->SWStart->mapTo(
-            &form, form.stopwatchPage()->SWStart->rect().center());
-        QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, start);
-        QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, {}, start);
-        QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Start"));
+        const QPoint start
+            = m_page->SWStart->mapTo(m_sheet.get(), m_page->SWStart->rect().center());
+        QTest::mousePress(m_sheet->windowHandle(), Qt::LeftButton, {}, start);
+        QTest::mouseRelease(m_sheet->windowHandle(), Qt::LeftButton, {}, start);
+        QCOMPARE(m_page->SWStart->text(), QStringLiteral("Start"));
         m_log->move(500, 400);
         clickOK();
     });
     QCOMPARE(m_log->result(), int(QDialog::Rejected));
     // Closed, the log no longer holds the main window's input.
-    const QPoint start = form.stopwatchPage()->SWStart->mapTo(
-        &form, form.stopwatchPage()->SWStart->rect().center());
-    QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, start);
-    QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Stop"));
-    QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, {}, start);
+    const QPoint start = m_page->SWStart->mapTo(m_sheet.get(), m_page->SWStart->rect().center());
+    QTest::mousePress(m_sheet->windowHandle(), Qt::LeftButton, {}, start);
+    QCOMPARE(m_page->SWStart->text(), QStringLiteral("Stop"));
+    QTest::mouseRelease(m_sheet->windowHandle(), Qt::LeftButton, {}, start);
 
     // Wherever the log was left, it opens again at the main window's corner.
-    form.move(300, 250);
+    m_sheet->move(300, 250);
     whileLogShows([&] {
         QCOMPARE(m_log->frameGeometry().topLeft(), QPoint(308, 252));
         clickOK();
@@ -209,7 +240,7 @@ void TestLapLog::rowsFollowTheTable()
     });
 
     // Reset empties every row and gives the seven empty rows back; the header stays.
-    QTest::mouseClick(m_form->stopwatchPage()->SWReset, Qt::LeftButton);
+    QTest::mouseClick(m_page->SWReset, Qt::LeftButton);
     whileLogShows([&] {
         QCOMPARE(grid->RowCount(), 8);
         QCOMPARE(grid->Cell(0, 0), QStringLiteral("Lap"));
@@ -220,48 +251,38 @@ void TestLapLog::rowsFollowTheTable()
     });
 }
 
-void TestLapLog::timersKeepRunningWhileItShows()
+void TestLapLog::refreshRunsWhileItShows()
 {
-    TForm1& form = *m_form;
-    // A countdown of 5 s that does not end while the log shows, and a running stopwatch with a
-    // lap in the log.
-    for (int i = 0; i < 5; ++i)
-        QTest::keyClick(form.timerPage()->SpinEdit3, Qt::Key_Up);
-    QTest::mouseClick(form.timerPage()->ButtonTimerStart, Qt::LeftButton);
-    QCOMPARE(form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 05"));
+    // A running stopwatch with a lap in the log.
     startStopwatch();
     lapAfter(1200);
 
     whileLogShows([&] {
-        // The stopwatch refresh and the status ticker are message-loop timers; the countdown's
-        // ticks come from its worker thread as posted events.
-        m_fake->ticks.advance(1300);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            form.stopwatchPage()->CurrentTime->text(), QStringLiteral("00:00:02:50"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            form.windowTitle(), QStringLiteral("Stopwatch: 00:00:02:50"), 5000);
-        m_fake->timerClock.advance(1000ms);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 04"), 5000);
+        // The stopwatch refresh is a message-loop timer: the log's modal loop runs it.
+        m_ticks->advance(1300);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->CurrentTime->text(), QStringLiteral("00:00:02:50"), 5000);
+        QCOMPARE(m_page->CurrentLap->text(), QStringLiteral("00:00:01:30"));
         QCOMPARE(m_log->SGLog->Cell(1, 1), QStringLiteral("00:00:01:20"));
         QVERIFY(m_log->isVisible());
         clickOK();
     });
-    QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Stop"));
-    QVERIFY(form.timerPage()->TimerTimer->Enabled());
+    QCOMPARE(m_page->SWStart->text(), QStringLiteral("Stop"));
+    QVERIFY(m_page->SWTimer->isActive());
 }
 
-void TestLapLog::countdownAlertClosesIt()
+void TestLapLog::pageClosesIt()
 {
-    TForm1& form = *m_form;
-    QVERIFY(form.timerPage()->CheckBox1->isChecked());
-    QTest::keyClick(form.timerPage()->SpinEdit3, Qt::Key_Up);
-    QTest::mouseClick(form.timerPage()->ButtonTimerStart, Qt::LeftButton);
-    // Only the countdown's end closes the log here.
-    whileLogShows([&] { m_fake->timerClock.advance(1000ms); });
-    QCOMPARE(form.timerPage()->ButtonTimerStart->text(), QStringLiteral("OK"));
-    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+    startStopwatch();
+    lapAfter(1000);
+    // As the window has it closed when an alert comes: the modal display ends, cancelled, and
+    // the laps stay.
+    whileLogShows([&] { m_page->CloseLapLog(); });
     QCOMPARE(m_log->result(), int(QDialog::Rejected));
+    QCOMPARE(m_page->LapLog.cell(0, 1), QStringLiteral("1"));
+    whileLogShows([&] {
+        QCOMPARE(m_log->SGLog->Cell(0, 1), QStringLiteral("1"));
+        clickOK();
+    });
 }
 
 void TestLapLog::copiesLapRows_data()

@@ -1,15 +1,16 @@
-#include "app/vezizovazi.h"
+#include "pages/stopwatch/StopwatchPage.h"
 #include "platform/MouseDownButton.h"
-#include "tests/support/FakeEnvironment.h"
-#include "tests/support/FormFixture.h"
+#include "tests/support/FakePageHost.h"
+#include "tests/support/FakeTickSource.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
+/// The Stopwatch page alone, on a sheet of its own, against a fake window.
 class TestStopwatchPage : public QObject
 {
     Q_OBJECT
@@ -27,26 +28,37 @@ private Q_SLOTS:
     void lapLogGrowsAndResets();
     void resetWhileRunning();
     void lateRefreshIsIgnored();
-    void titleFollowsPage();
+    void statusTextFollowsTheDisplay();
+    void smallAndBigAskTheWindow();
 
 private:
-    std::unique_ptr<FakeEnvironment> m_fake;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<FakeTickSource> m_ticks;
+    std::unique_ptr<FakePageHost> m_host;
+    std::unique_ptr<QWidget> m_sheet;
+    std::unique_ptr<StopwatchPage> m_page;
 };
 
 void TestStopwatchPage::init()
 {
-    m_fake = std::make_unique<FakeEnvironment>();
-    m_form = std::make_unique<TForm1>(WindowEnvironment(*m_fake));
-    m_form->PageControl1->setCurrentWidget(m_form->TabSheet4);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_ticks = std::make_unique<FakeTickSource>();
+    m_host = std::make_unique<FakePageHost>();
+    // The window's page, without the tab row.
+    m_sheet = std::make_unique<QWidget>();
+    m_sheet->resize(303, 193);
+    m_page = std::make_unique<StopwatchPage>(m_sheet.get(), *m_host, *m_ticks);
+    m_sheet->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_sheet.get()));
 }
 
 void TestStopwatchPage::cleanup()
 {
-    m_form.reset();
-    m_fake.reset();
+    // Only "Small" and "Big" ask anything of the window; smallAndBigAskTheWindow takes its own.
+    const QStringList requests = m_host ? m_host->requests : QStringList();
+    m_page.reset();
+    m_sheet.reset();
+    m_host.reset();
+    m_ticks.reset();
+    QCOMPARE(requests, QStringList());
 }
 
 void TestStopwatchPage::pressesStartAndStop_data()
@@ -60,29 +72,26 @@ void TestStopwatchPage::pressesStartAndStop_data()
 void TestStopwatchPage::pressesStartAndStop()
 {
     QFETCH(Qt::MouseButton, button);
-    TForm1& form = *m_form;
-    QTest::mousePress(form.stopwatchPage()->SWStart, button);
+    StopwatchPage& page = *m_page;
+    QTest::mousePress(page.SWStart, button);
     // The press alone starts: no release has happened yet.
-    QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Stop"));
-    QVERIFY(form.stopwatchPage()->SWTimer->isActive());
-    QVERIFY(form.stopwatchPage()->SWLap->isEnabled());
-    QVERIFY(form.stopwatchPage()->CurrentTime->isVisible()
-        && !form.stopwatchPage()->CurrentFreeze->isVisible());
-    QTest::mouseRelease(form.stopwatchPage()->SWStart, button);
-    QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Stop"));
+    QCOMPARE(page.SWStart->text(), QStringLiteral("Stop"));
+    QVERIFY(page.SWTimer->isActive());
+    QVERIFY(page.SWLap->isEnabled());
+    QVERIFY(page.CurrentTime->isVisible() && !page.CurrentFreeze->isVisible());
+    QTest::mouseRelease(page.SWStart, button);
+    QCOMPARE(page.SWStart->text(), QStringLiteral("Stop"));
 
-    m_fake->ticks.advance(1999);
-    QTest::mousePress(form.stopwatchPage()->SWStart, button);
-    QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Start"));
-    QVERIFY(!form.stopwatchPage()->SWTimer->isActive());
-    QVERIFY(!form.stopwatchPage()->SWLap->isEnabled());
-    QCOMPARE(form.stopwatchPage()->CurrentFreeze->text(), QStringLiteral("00:00:01:99"));
-    QCOMPARE(form.stopwatchPage()->CurrentLapFreeze->text(), QStringLiteral("00:00:01:99"));
-    QVERIFY(!form.stopwatchPage()->CurrentTime->isVisible()
-        && form.stopwatchPage()->CurrentFreeze->isVisible());
-    QVERIFY(!form.stopwatchPage()->CurrentLap->isVisible()
-        && form.stopwatchPage()->CurrentLapFreeze->isVisible());
-    QTest::mouseRelease(form.stopwatchPage()->SWStart, button);
+    m_ticks->advance(1999);
+    QTest::mousePress(page.SWStart, button);
+    QCOMPARE(page.SWStart->text(), QStringLiteral("Start"));
+    QVERIFY(!page.SWTimer->isActive());
+    QVERIFY(!page.SWLap->isEnabled());
+    QCOMPARE(page.CurrentFreeze->text(), QStringLiteral("00:00:01:99"));
+    QCOMPARE(page.CurrentLapFreeze->text(), QStringLiteral("00:00:01:99"));
+    QVERIFY(!page.CurrentTime->isVisible() && page.CurrentFreeze->isVisible());
+    QVERIFY(!page.CurrentLap->isVisible() && page.CurrentLapFreeze->isVisible());
+    QTest::mouseRelease(page.SWStart, button);
 }
 
 void TestStopwatchPage::anyButtonCountsALap_data()
@@ -93,40 +102,40 @@ void TestStopwatchPage::anyButtonCountsALap_data()
 void TestStopwatchPage::anyButtonCountsALap()
 {
     QFETCH(Qt::MouseButton, button);
-    TForm1& form = *m_form;
+    StopwatchPage& page = *m_page;
     // A stopped stopwatch's Lap button takes no presses.
-    QTest::mouseClick(form.stopwatchPage()->SWLap, button);
-    QCOMPARE(form.stopwatchPage()->LapNumber->text(), QStringLiteral("0"));
+    QTest::mouseClick(page.SWLap, button);
+    QCOMPARE(page.LapNumber->text(), QStringLiteral("0"));
 
-    QTest::mouseClick(form.stopwatchPage()->SWStart, Qt::LeftButton);
-    m_fake->ticks.advance(10000);
-    QTest::mousePress(form.stopwatchPage()->SWLap, button);
-    QCOMPARE(form.stopwatchPage()->LapNumber->text(), QStringLiteral("1"));
-    QCOMPARE(form.stopwatchPage()->LapFreeze->text(), QStringLiteral("00:00:10:00"));
-    QCOMPARE(form.stopwatchPage()->LapLast->text(), QStringLiteral("00:00:10:00"));
-    QCOMPARE(form.stopwatchPage()->LapAvg->text(), QStringLiteral("00:00:10:00"));
-    QCOMPARE(form.stopwatchPage()->LapLog.cell(0, 1), QStringLiteral("1"));
-    QCOMPARE(form.stopwatchPage()->LapLog.cell(1, 1), QStringLiteral("00:00:10:00"));
-    QCOMPARE(form.stopwatchPage()->LapLog.cell(2, 1), QStringLiteral("00:00:10:00"));
-    QCOMPARE(form.stopwatchPage()->LapLog.cell(3, 1), QStringLiteral("00:00:10:00"));
-    QTest::mouseRelease(form.stopwatchPage()->SWLap, button);
-    QCOMPARE(form.stopwatchPage()->LapNumber->text(), QStringLiteral("1"));
+    QTest::mouseClick(page.SWStart, Qt::LeftButton);
+    m_ticks->advance(10000);
+    QTest::mousePress(page.SWLap, button);
+    QCOMPARE(page.LapNumber->text(), QStringLiteral("1"));
+    QCOMPARE(page.LapFreeze->text(), QStringLiteral("00:00:10:00"));
+    QCOMPARE(page.LapLast->text(), QStringLiteral("00:00:10:00"));
+    QCOMPARE(page.LapAvg->text(), QStringLiteral("00:00:10:00"));
+    QCOMPARE(page.LapLog.cell(0, 1), QStringLiteral("1"));
+    QCOMPARE(page.LapLog.cell(1, 1), QStringLiteral("00:00:10:00"));
+    QCOMPARE(page.LapLog.cell(2, 1), QStringLiteral("00:00:10:00"));
+    QCOMPARE(page.LapLog.cell(3, 1), QStringLiteral("00:00:10:00"));
+    QTest::mouseRelease(page.SWLap, button);
+    QCOMPARE(page.LapNumber->text(), QStringLiteral("1"));
 }
 
 void TestStopwatchPage::doubleClickStartsAndStops()
 {
-    TForm1& form = *m_form;
-    QSignalSpy presses(form.stopwatchPage()->SWStart, &MouseDownButton::mouseDown);
+    StopwatchPage& page = *m_page;
+    QSignalSpy presses(page.SWStart, &MouseDownButton::mouseDown);
     // A desktop delivers a double-click as a press, a release, a double-click and a release.
-    QTest::mouseClick(form.stopwatchPage()->SWStart, Qt::LeftButton);
-    QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Stop"));
-    m_fake->ticks.advance(180);
-    QTest::mouseDClick(form.stopwatchPage()->SWStart, Qt::LeftButton);
+    QTest::mouseClick(page.SWStart, Qt::LeftButton);
+    QCOMPARE(page.SWStart->text(), QStringLiteral("Stop"));
+    m_ticks->advance(180);
+    QTest::mouseDClick(page.SWStart, Qt::LeftButton);
     QCOMPARE(presses.count(), 2);
-    QCOMPARE(form.stopwatchPage()->CurrentFreeze->text(), QStringLiteral("00:00:00:18"));
-    QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Start"));
-    QVERIFY(form.stopwatchPage()->CurrentFreeze->isVisible());
-    QVERIFY(!form.stopwatchPage()->SWTimer->isActive());
+    QCOMPARE(page.CurrentFreeze->text(), QStringLiteral("00:00:00:18"));
+    QCOMPARE(page.SWStart->text(), QStringLiteral("Start"));
+    QVERIFY(page.CurrentFreeze->isVisible());
+    QVERIFY(!page.SWTimer->isActive());
 }
 
 void TestStopwatchPage::keyboardDoesNothing_data()
@@ -140,103 +149,131 @@ void TestStopwatchPage::keyboardDoesNothing_data()
 void TestStopwatchPage::keyboardDoesNothing()
 {
     QFETCH(int, key);
-    TForm1& form = *m_form;
-    form.stopwatchPage()->SWStart->setFocus();
-    QSignalSpy presses(form.stopwatchPage()->SWStart, &MouseDownButton::mouseDown);
-    QSignalSpy clicks(form.stopwatchPage()->SWStart, &QPushButton::clicked);
-    QTest::keyClick(form.stopwatchPage()->SWStart, Qt::Key(key));
+    StopwatchPage& page = *m_page;
+    page.SWStart->setFocus();
+    QSignalSpy presses(page.SWStart, &MouseDownButton::mouseDown);
+    QSignalSpy clicks(page.SWStart, &QPushButton::clicked);
+    QTest::keyClick(page.SWStart, Qt::Key(key));
     QCOMPARE(presses.count(), 0);
     QCOMPARE(clicks.count(), 0);
-    QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Start"));
+    QCOMPARE(page.SWStart->text(), QStringLiteral("Start"));
 }
 
 void TestStopwatchPage::lapLogGrowsAndResets()
 {
-    TForm1& form = *m_form;
-    QTest::mouseClick(form.stopwatchPage()->SWStart, Qt::LeftButton);
+    StopwatchPage& page = *m_page;
+    QTest::mouseClick(page.SWStart, Qt::LeftButton);
     for (int lap = 1; lap <= 9; ++lap) {
-        m_fake->ticks.advance(1000);
-        QTest::mouseClick(form.stopwatchPage()->SWLap, Qt::LeftButton);
-        QCOMPARE(form.stopwatchPage()->LapLog.rowCount(), std::max(8, lap + 1));
+        m_ticks->advance(1000);
+        QTest::mouseClick(page.SWLap, Qt::LeftButton);
+        QCOMPARE(page.LapLog.rowCount(), std::max(8, lap + 1));
     }
-    QCOMPARE(form.stopwatchPage()->LapLog.cell(1, 9), QStringLiteral("00:00:09:00"));
-    QTest::mouseClick(form.stopwatchPage()->SWReset, Qt::LeftButton);
-    QCOMPARE(form.stopwatchPage()->LapLog.rowCount(), 8);
+    QCOMPARE(page.LapLog.cell(1, 9), QStringLiteral("00:00:09:00"));
+    QTest::mouseClick(page.SWReset, Qt::LeftButton);
+    QCOMPARE(page.LapLog.rowCount(), 8);
     for (int row = 1; row < 8; ++row)
         for (int column = 0; column < 4; ++column)
-            QVERIFY(form.stopwatchPage()->LapLog.cell(column, row).isEmpty());
+            QVERIFY(page.LapLog.cell(column, row).isEmpty());
 }
 
 void TestStopwatchPage::resetWhileRunning()
 {
-    TForm1& form = *m_form;
-    QTest::mouseClick(form.stopwatchPage()->SWStart, Qt::LeftButton);
-    m_fake->ticks.advance(3000);
-    QTest::mouseClick(form.stopwatchPage()->SWLap, Qt::LeftButton);
-    m_fake->ticks.advance(500);
-    form.stopwatchPage()->SWTimerTimer();
-    QCOMPARE(form.stopwatchPage()->CurrentTime->text(), QStringLiteral("00:00:03:50"));
-    QCOMPARE(form.stopwatchPage()->CurrentLap->text(), QStringLiteral("00:00:00:50"));
+    StopwatchPage& page = *m_page;
+    QTest::mouseClick(page.SWStart, Qt::LeftButton);
+    m_ticks->advance(3000);
+    QTest::mouseClick(page.SWLap, Qt::LeftButton);
+    m_ticks->advance(500);
+    page.SWTimerTimer();
+    QCOMPARE(page.CurrentTime->text(), QStringLiteral("00:00:03:50"));
+    QCOMPARE(page.CurrentLap->text(), QStringLiteral("00:00:00:50"));
 
-    QTest::mouseClick(form.stopwatchPage()->SWReset, Qt::LeftButton);
-    QCOMPARE(form.stopwatchPage()->SWStart->text(), QStringLiteral("Start"));
-    QVERIFY(!form.stopwatchPage()->SWLap->isEnabled());
-    QVERIFY(!form.stopwatchPage()->SWTimer->isActive());
-    for (QLineEdit* edit : { form.stopwatchPage()->CurrentTime, form.stopwatchPage()->CurrentFreeze,
-             form.stopwatchPage()->CurrentLap, form.stopwatchPage()->CurrentLapFreeze,
-             form.stopwatchPage()->LapFreeze, form.stopwatchPage()->LapLast,
-             form.stopwatchPage()->LapAvg })
+    QTest::mouseClick(page.SWReset, Qt::LeftButton);
+    QCOMPARE(page.SWStart->text(), QStringLiteral("Start"));
+    QVERIFY(!page.SWLap->isEnabled());
+    QVERIFY(!page.SWTimer->isActive());
+    for (QLineEdit* edit : { page.CurrentTime, page.CurrentFreeze, page.CurrentLap,
+             page.CurrentLapFreeze, page.LapFreeze, page.LapLast, page.LapAvg })
         QCOMPARE(edit->text(), QStringLiteral("00:00:00:00"));
-    QCOMPARE(form.stopwatchPage()->LapNumber->text(), QStringLiteral("0"));
+    QCOMPARE(page.LapNumber->text(), QStringLiteral("0"));
     // The live pair stays in front until the next Start or Stop.
-    QVERIFY(form.stopwatchPage()->CurrentTime->isVisible()
-        && !form.stopwatchPage()->CurrentFreeze->isVisible());
+    QVERIFY(page.CurrentTime->isVisible() && !page.CurrentFreeze->isVisible());
 
-    QTest::mouseClick(form.stopwatchPage()->SWStart, Qt::LeftButton);
-    m_fake->ticks.advance(250);
-    QTest::mouseClick(form.stopwatchPage()->SWStart, Qt::LeftButton);
-    QCOMPARE(form.stopwatchPage()->CurrentFreeze->text(), QStringLiteral("00:00:00:25"));
+    QTest::mouseClick(page.SWStart, Qt::LeftButton);
+    m_ticks->advance(250);
+    QTest::mouseClick(page.SWStart, Qt::LeftButton);
+    QCOMPARE(page.CurrentFreeze->text(), QStringLiteral("00:00:00:25"));
 }
 
 void TestStopwatchPage::lateRefreshIsIgnored()
 {
-    TForm1& form = *m_form;
-    QTest::mouseClick(form.stopwatchPage()->SWStart, Qt::LeftButton);
-    m_fake->ticks.advance(400);
-    QTest::mouseClick(form.stopwatchPage()->SWStart, Qt::LeftButton);
-    m_fake->ticks.advance(400);
-    form.stopwatchPage()->SWTimerTimer();
-    QCOMPARE(form.stopwatchPage()->CurrentTime->text(), QStringLiteral("00:00:00:00"));
-    QCOMPARE(form.stopwatchPage()->Stopwatch.NowTick, 0);
+    StopwatchPage& page = *m_page;
+    QTest::mouseClick(page.SWStart, Qt::LeftButton);
+    m_ticks->advance(400);
+    QTest::mouseClick(page.SWStart, Qt::LeftButton);
+    m_ticks->advance(400);
+    page.SWTimerTimer();
+    QCOMPARE(page.CurrentTime->text(), QStringLiteral("00:00:00:00"));
+    QCOMPARE(page.Stopwatch.NowTick, 0);
 }
 
-void TestStopwatchPage::titleFollowsPage()
+void TestStopwatchPage::statusTextFollowsTheDisplay()
 {
-    TForm1& form = *m_form;
-    // The status ticker is called directly: its one-second timer only decides when it runs.
-    form.PageControl1->setCurrentWidget(form.TabSheet2);
-    form.TimerTitleTimer();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Alarm"));
+    StopwatchPage& page = *m_page;
+    QCOMPARE(page.StatusText(), QStringLiteral("Stopwatch: 00:00:00:00"));
 
-    form.PageControl1->setCurrentWidget(form.TabSheet4);
-    form.TimerTitleTimer();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Stopwatch: 00:00:00:00"));
+    // Running: the live display, as last refreshed; stopped: the frozen one.
+    QTest::mouseClick(page.SWStart, Qt::LeftButton);
+    m_ticks->advance(1230);
+    page.SWTimerTimer();
+    m_ticks->advance(40);
+    QCOMPARE(page.StatusText(), QStringLiteral("Stopwatch: 00:00:01:23"));
+    m_ticks->advance(960);
+    QTest::mouseClick(page.SWStart, Qt::LeftButton);
+    QCOMPARE(page.StatusText(), QStringLiteral("Stopwatch: 00:00:02:23"));
+}
 
-    // Running: the live display; stopped: the frozen one.
-    QTest::mouseClick(form.stopwatchPage()->SWStart, Qt::LeftButton);
-    m_fake->ticks.advance(1230);
-    form.stopwatchPage()->SWTimerTimer();
-    form.TimerTitleTimer();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Stopwatch: 00:00:01:23"));
-    m_fake->ticks.advance(1000);
-    QTest::mouseClick(form.stopwatchPage()->SWStart, Qt::LeftButton);
-    form.TimerTitleTimer();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Stopwatch: 00:00:02:23"));
+void TestStopwatchPage::smallAndBigAskTheWindow()
+{
+    StopwatchPage& page = *m_page;
+    QWidget* const hidden[] = { page.LabelCurrentTime, page.SWLog, page.SWReset };
+    QWidget* const strip[]
+        = { page.CurrentTime, page.CurrentFreeze, page.SWSmall, page.SWLap, page.SWStart };
+    QList<QRect> full;
+    for (QWidget* control : strip)
+        full << control->geometry();
 
-    form.PageControl1->setCurrentWidget(form.TabSheet6);
-    form.TimerTitleTimer();
-    QVERIFY2(form.windowTitle().startsWith(QStringLiteral("Zelvane : ")),
-        qPrintable(form.windowTitle()));
+    // "Small" only asks: the window lays the page out.
+    QTest::mouseClick(page.SWSmall, Qt::LeftButton);
+    QCOMPARE(m_host->requests, QStringList { QStringLiteral("enter compact mode") });
+    QVERIFY(!page.CompactModeOn());
+    QCOMPARE(page.SWSmall->text(), QStringLiteral("Small"));
+
+    page.LayOutStrip(true);
+    QVERIFY(page.CompactModeOn());
+    QCOMPARE(page.SWSmall->text(), QStringLiteral("Big"));
+    for (QWidget* control : hidden)
+        QVERIFY(control->isHidden());
+    // Every control of the strip fits its client area of 246 x 32, the live time on its twin.
+    for (QWidget* control : strip)
+        QVERIFY2(QRect(0, 0, 246, 32).contains(control->geometry()),
+            qPrintable(QStringLiteral("%1,%2").arg(control->x()).arg(control->y())));
+    QCOMPARE(page.CurrentTime->pos(), page.CurrentFreeze->pos());
+
+    QTest::mouseClick(page.SWSmall, Qt::LeftButton);
+    QCOMPARE(m_host->requests,
+        (QStringList {
+            QStringLiteral("enter compact mode"), QStringLiteral("restore normal size") }));
+
+    page.LayOutStrip(false);
+    QVERIFY(!page.CompactModeOn());
+    QCOMPARE(page.SWSmall->text(), QStringLiteral("Small"));
+    for (QWidget* control : hidden)
+        QVERIFY(!control->isHidden());
+    QList<QRect> back;
+    for (QWidget* control : strip)
+        back << control->geometry();
+    QCOMPARE(back, full);
+    m_host->requests.clear();
 }
 
 QTEST_MAIN(TestStopwatchPage)

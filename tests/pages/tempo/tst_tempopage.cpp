@@ -1,19 +1,19 @@
-// The Tempo page through its real widgets: the tap counter on the fake tick count, the metronome
-// on the threaded timer's fake clock, the typed tempo field and the status title.
-#include "app/vezizovazi.h"
+// The Tempo page alone, on a sheet of its own, through its real widgets: the tap counter on the
+// fake tick count, the metronome on the threaded timer's fake clock, the typed tempo field and the
+// status text the window titles itself with.
 #include "components/ThdTimer.h"
-#include "platform/Application.h"
+#include "pages/tempo/TempoPage.h"
+#include "platform/Layout.h"
 #include "platform/MouseDownButton.h"
 #include "platform/SpinEdit.h"
 #include "tests/support/FakeEnvironment.h"
-#include "tests/support/FormFixture.h"
 #include "tests/support/TempoTyping.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
@@ -29,8 +29,8 @@ private Q_SLOTS:
     void controlsAtTheirPlaces();
     void beatActsOnMouseDown_data();
     void beatActsOnMouseDown();
-    void pressesShowTheTempoAndTitle_data();
-    void pressesShowTheTempoAndTitle();
+    void pressesShowTheTempoAndStatus_data();
+    void pressesShowTheTempoAndStatus();
     void multiplierLabelRule();
     void tempoChangeStartsANewMeasurement_data();
     void tempoChangeStartsANewMeasurement();
@@ -48,33 +48,41 @@ private:
     QList<long long> beepMs() const;
 
     std::unique_ptr<FakeEnvironment> m_fake;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<QWidget> m_sheet;
+    std::unique_ptr<TempoPage> m_page;
 };
 
 void TestTempoPage::init()
 {
     m_fake = std::make_unique<FakeEnvironment>();
-    m_form = std::make_unique<TForm1>(WindowEnvironment(*m_fake));
-    m_form->PageControl1->setCurrentWidget(m_form->TabSheet5);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    // The sheet as the window's tab holds it: the window's font (the labels are sized to it as
+    // they are made), the window's client area without the tab row.
+    m_sheet = std::make_unique<QWidget>();
+    m_sheet->setFont(FormFont());
+    m_sheet->resize(297, 169);
+    m_page = std::make_unique<TempoPage>(
+        m_sheet.get(), m_fake->ticks, m_fake->timerClock, m_fake->beep());
+    m_sheet->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_sheet.get()));
 }
 
 void TestTempoPage::cleanup()
 {
-    m_form.reset();
+    // The page first: its timer's worker goes before the clock it sleeps on.
+    m_page.reset();
+    m_sheet.reset();
     m_fake.reset();
 }
 
 void TestTempoPage::press(int times)
 {
     for (int i = 0; i < times; ++i)
-        QTest::mouseClick(m_form->tempoPage()->Button3, Qt::LeftButton);
+        QTest::mouseClick(m_page->Button3, Qt::LeftButton);
 }
 
 void TestTempoPage::typeTempo(const QString& text)
 {
-    TypeTempo(*m_form->tempoPage(), text);
+    TypeTempo(*m_page, text);
 }
 
 void TestTempoPage::advanceToBeat(std::chrono::milliseconds by, qsizetype beats)
@@ -96,7 +104,7 @@ QList<long long> TestTempoPage::beepMs() const
 
 void TestTempoPage::controlsAtTheirPlaces()
 {
-    TForm1& form = *m_form;
+    TempoPage& page = *m_page;
     struct Place
     {
         QWidget* control;
@@ -104,14 +112,14 @@ void TestTempoPage::controlsAtTheirPlaces()
         QRect geometry;
     };
     const Place places[] = {
-        { form.tempoPage()->GroupBoxBeat, form.TabSheet5, { 0, 8, 137, 153 } },
-        { form.tempoPage()->CountMultiplier, form.tempoPage()->GroupBoxBeat, { 48, 37, 41, 22 } },
-        { form.tempoPage()->Button3, form.tempoPage()->GroupBoxBeat, { 8, 120, 121, 25 } },
-        { form.tempoPage()->Countbox, form.tempoPage()->GroupBoxBeat, { 72, 64, 41, 21 } },
-        { form.tempoPage()->Edit2, form.tempoPage()->GroupBoxBeat, { 72, 88, 41, 21 } },
-        { form.tempoPage()->GroupBoxTG, form.TabSheet5, { 152, 8, 137, 153 } },
-        { form.tempoPage()->SpinEditTempo, form.tempoPage()->GroupBoxTG, { 72, 37, 49, 22 } },
-        { form.tempoPage()->Tempogenbutton, form.tempoPage()->GroupBoxTG, { 8, 120, 121, 25 } },
+        { page.GroupBoxBeat, m_sheet.get(), { 0, 8, 137, 153 } },
+        { page.CountMultiplier, page.GroupBoxBeat, { 48, 37, 41, 22 } },
+        { page.Button3, page.GroupBoxBeat, { 8, 120, 121, 25 } },
+        { page.Countbox, page.GroupBoxBeat, { 72, 64, 41, 21 } },
+        { page.Edit2, page.GroupBoxBeat, { 72, 88, 41, 21 } },
+        { page.GroupBoxTG, m_sheet.get(), { 152, 8, 137, 153 } },
+        { page.SpinEditTempo, page.GroupBoxTG, { 72, 37, 49, 22 } },
+        { page.Tempogenbutton, page.GroupBoxTG, { 8, 120, 121, 25 } },
     };
     for (const Place& place : places) {
         QCOMPARE(place.control->parentWidget(), place.group);
@@ -121,22 +129,15 @@ void TestTempoPage::controlsAtTheirPlaces()
     // "Click the Beat button on / every [1] count. / Total Count: [0] / Tempo: [0] bpm" and
     // "Tempo: [60] beats per minute".
     const std::initializer_list<std::tuple<QLabel*, QWidget*, QString, QRect>> labels = {
-        { form.tempoPage()->Label5, form.tempoPage()->GroupBoxBeat,
-            QStringLiteral("Click the Beat button on"), { 7, 16, 114, 13 } },
-        { form.tempoPage()->Label10, form.tempoPage()->GroupBoxBeat, QStringLiteral("every"),
-            { 16, 40, 26, 13 } },
-        { form.tempoPage()->Countlabel, form.tempoPage()->GroupBoxBeat, QStringLiteral("count."),
-            { 91, 40, 30, 13 } },
-        { form.tempoPage()->Label12, form.tempoPage()->GroupBoxBeat, QStringLiteral("Total Count:"),
-            { 8, 64, 58, 13 } },
-        { form.tempoPage()->Label13, form.tempoPage()->GroupBoxBeat, QStringLiteral("Tempo:"),
-            { 8, 88, 36, 13 } },
-        { form.tempoPage()->Label14, form.tempoPage()->GroupBoxBeat, QStringLiteral("bpm"),
-            { 18, 104, 20, 13 } },
-        { form.tempoPage()->Tempodes, form.tempoPage()->GroupBoxTG, QStringLiteral("Tempo:"),
-            { 24, 40, 36, 13 } },
-        { form.tempoPage()->Label15, form.tempoPage()->GroupBoxTG,
-            QStringLiteral("beats per minute"), { 24, 64, 78, 13 } },
+        { page.Label5, page.GroupBoxBeat, QStringLiteral("Click the Beat button on"),
+            { 7, 16, 114, 13 } },
+        { page.Label10, page.GroupBoxBeat, QStringLiteral("every"), { 16, 40, 26, 13 } },
+        { page.Countlabel, page.GroupBoxBeat, QStringLiteral("count."), { 91, 40, 30, 13 } },
+        { page.Label12, page.GroupBoxBeat, QStringLiteral("Total Count:"), { 8, 64, 58, 13 } },
+        { page.Label13, page.GroupBoxBeat, QStringLiteral("Tempo:"), { 8, 88, 36, 13 } },
+        { page.Label14, page.GroupBoxBeat, QStringLiteral("bpm"), { 18, 104, 20, 13 } },
+        { page.Tempodes, page.GroupBoxTG, QStringLiteral("Tempo:"), { 24, 40, 36, 13 } },
+        { page.Label15, page.GroupBoxTG, QStringLiteral("beats per minute"), { 24, 64, 78, 13 } },
     };
     for (const auto& [label, group, caption, designed] : labels) {
         QCOMPARE(label->parentWidget(), group);
@@ -145,39 +146,36 @@ void TestTempoPage::controlsAtTheirPlaces()
         QVERIFY(label->width() >= designed.width());
         QVERIFY(label->geometry().right() < group->width());
     }
-    QCOMPARE(form.tempoPage()->GroupBoxBeat->title(), QStringLiteral("Tempo Counter"));
-    QCOMPARE(form.tempoPage()->GroupBoxTG->title(), QStringLiteral("Tempo Generator"));
-    QCOMPARE(form.tempoPage()->Button3->text(), QStringLiteral("Beat"));
-    QCOMPARE(form.tempoPage()->Tempogenbutton->text(), QStringLiteral("Start"));
-    QCOMPARE(form.tempoPage()->Countbox->text(), QStringLiteral("0"));
-    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("0"));
-    QVERIFY(form.tempoPage()->Countbox->isReadOnly() && !form.tempoPage()->Edit2->isReadOnly());
-    QCOMPARE(form.tempoPage()->Countbox->toolTip(), QStringLiteral("Tracks the count total"));
-    QCOMPARE((QList<int> { form.tempoPage()->CountMultiplier->minimum(),
-                 form.tempoPage()->CountMultiplier->maximum(),
-                 form.tempoPage()->CountMultiplier->value() }),
+    QCOMPARE(page.GroupBoxBeat->title(), QStringLiteral("Tempo Counter"));
+    QCOMPARE(page.GroupBoxTG->title(), QStringLiteral("Tempo Generator"));
+    QCOMPARE(page.Button3->text(), QStringLiteral("Beat"));
+    QCOMPARE(page.Tempogenbutton->text(), QStringLiteral("Start"));
+    QCOMPARE(page.Countbox->text(), QStringLiteral("0"));
+    QCOMPARE(page.Edit2->text(), QStringLiteral("0"));
+    QVERIFY(page.Countbox->isReadOnly() && !page.Edit2->isReadOnly());
+    QCOMPARE(page.Countbox->toolTip(), QStringLiteral("Tracks the count total"));
+    QCOMPARE((QList<int> { page.CountMultiplier->minimum(), page.CountMultiplier->maximum(),
+                 page.CountMultiplier->value() }),
         (QList<int> { 1, 99, 1 }));
-    QCOMPARE(
-        (QList<int> { form.tempoPage()->SpinEditTempo->minimum(),
-            form.tempoPage()->SpinEditTempo->maximum(), form.tempoPage()->SpinEditTempo->value() }),
+    QCOMPARE((QList<int> { page.SpinEditTempo->minimum(), page.SpinEditTempo->maximum(),
+                 page.SpinEditTempo->value() }),
         (QList<int> { 1, 300, 60 }));
-    QVERIFY(!form.tempoPage()->CountMultiplier->typeable()
-        && form.tempoPage()->SpinEditTempo->typeable());
-    QCOMPARE(form.tempoPage()->CountMultiplier->accessibleName(), QStringLiteral("Multiplier"));
-    QCOMPARE(form.tempoPage()->Countbox->accessibleName(), QStringLiteral("Total Count"));
-    QCOMPARE(form.tempoPage()->Edit2->accessibleName(), QStringLiteral("Tempo"));
-    QCOMPARE(form.tempoPage()->SpinEditTempo->accessibleName(), QStringLiteral("Tempo"));
+    QVERIFY(!page.CountMultiplier->typeable() && page.SpinEditTempo->typeable());
+    QCOMPARE(page.CountMultiplier->accessibleName(), QStringLiteral("Multiplier"));
+    QCOMPARE(page.Countbox->accessibleName(), QStringLiteral("Total Count"));
+    QCOMPARE(page.Edit2->accessibleName(), QStringLiteral("Tempo"));
+    QCOMPARE(page.SpinEditTempo->accessibleName(), QStringLiteral("Tempo"));
 
     // Tab order: the counter's group first; the two edits are no tab stops.
-    form.tempoPage()->CountMultiplier->setFocus();
+    page.CountMultiplier->setFocus();
     QList<QWidget*> order { QApplication::focusWidget() };
     for (int i = 0; i < 3; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order << QApplication::focusWidget();
     }
     QCOMPARE(order,
-        (QList<QWidget*> { form.tempoPage()->CountMultiplier, form.tempoPage()->Button3,
-            form.tempoPage()->SpinEditTempo, form.tempoPage()->Tempogenbutton }));
+        (QList<QWidget*> {
+            page.CountMultiplier, page.Button3, page.SpinEditTempo, page.Tempogenbutton }));
 }
 
 void TestTempoPage::beatActsOnMouseDown_data()
@@ -196,86 +194,82 @@ void TestTempoPage::beatActsOnMouseDown()
 {
     QFETCH(QString, input);
     QFETCH(int, counts);
-    TForm1& form = *m_form;
+    TempoPage& page = *m_page;
     const QHash<QString, Qt::MouseButton> buttons { { QStringLiteral("left"), Qt::LeftButton },
         { QStringLiteral("right"), Qt::RightButton },
         { QStringLiteral("middle"), Qt::MiddleButton } };
     if (input.startsWith(QStringLiteral("press"))) {
         const Qt::MouseButton button = buttons.value(input.section(QLatin1Char(' '), 1));
-        QTest::mousePress(form.tempoPage()->Button3, button);
+        QTest::mousePress(page.Button3, button);
         // Counted on the way down, before any release.
-        QCOMPARE(form.tempoPage()->Countbox->text(), QString::number(counts));
-        QTest::mouseRelease(form.tempoPage()->Button3, button);
+        QCOMPARE(page.Countbox->text(), QString::number(counts));
+        QTest::mouseRelease(page.Button3, button);
     } else if (input == QStringLiteral("double-click")) {
         // A desktop delivers a double-click as a press, a release, a double-click and a release.
-        QTest::mouseClick(form.tempoPage()->Button3, Qt::LeftButton);
+        QTest::mouseClick(page.Button3, Qt::LeftButton);
         m_fake->ticks.advance(150);
-        QTest::mouseDClick(form.tempoPage()->Button3, Qt::LeftButton);
-        QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("400.00"));
+        QTest::mouseDClick(page.Button3, Qt::LeftButton);
+        QCOMPARE(page.Edit2->text(), QStringLiteral("400.00"));
     } else {
-        form.tempoPage()->Button3->setFocus();
-        QVERIFY(form.tempoPage()->Button3->hasFocus());
+        page.Button3->setFocus();
+        QVERIFY(page.Button3->hasFocus());
         const Qt::Key key = input.endsWith(QStringLiteral("space")) ? Qt::Key_Space : Qt::Key_Enter;
-        QTest::keyClick(form.tempoPage()->Button3, key);
+        QTest::keyClick(page.Button3, key);
     }
-    QCOMPARE(form.tempoPage()->Countbox->text(), QString::number(counts));
+    QCOMPARE(page.Countbox->text(), QString::number(counts));
 }
 
-void TestTempoPage::pressesShowTheTempoAndTitle_data()
+void TestTempoPage::pressesShowTheTempoAndStatus_data()
 {
     QTest::addColumn<int>("intervalMs");
     QTest::addColumn<QString>("tempo");
     QTest::newRow("500 ms") << 500 << QStringLiteral("120.00");
-    QTest::newRow("8000 ms: the leading space reaches the title")
+    QTest::newRow("8000 ms: the leading space reaches the status")
         << 8000 << QStringLiteral(" 7.50");
 }
 
-void TestTempoPage::pressesShowTheTempoAndTitle()
+void TestTempoPage::pressesShowTheTempoAndStatus()
 {
     QFETCH(int, intervalMs);
     QFETCH(QString, tempo);
-    TForm1& form = *m_form;
-    form.TimerTitleTimer();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tempo: 0 beats per minute"));
+    TempoPage& page = *m_page;
+    QCOMPARE(page.StatusText(), QStringLiteral("Tempo: 0 beats per minute"));
     press();
     // The first press counts but shows no tempo.
-    QCOMPARE(form.tempoPage()->Countbox->text(), QStringLiteral("1"));
-    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("0"));
+    QCOMPARE(page.Countbox->text(), QStringLiteral("1"));
+    QCOMPARE(page.Edit2->text(), QStringLiteral("0"));
     for (int count = 2; count <= 3; ++count) {
         m_fake->ticks.advance(static_cast<std::uint32_t>(intervalMs));
         press();
-        QCOMPARE(form.tempoPage()->Countbox->text(), QString::number(count));
-        QCOMPARE(form.tempoPage()->Edit2->text(), tempo);
+        QCOMPARE(page.Countbox->text(), QString::number(count));
+        QCOMPARE(page.Edit2->text(), tempo);
     }
-    form.TimerTitleTimer();
-    QCOMPARE(form.windowTitle(),
-        QStringLiteral("Tempo: ") + tempo + QStringLiteral(" beats per minute"));
-    QCOMPARE(TApplication::Title(), form.windowTitle());
+    QCOMPARE(
+        page.StatusText(), QStringLiteral("Tempo: ") + tempo + QStringLiteral(" beats per minute"));
 }
 
 void TestTempoPage::multiplierLabelRule()
 {
-    TForm1& form = *m_form;
-    form.tempoPage()->CountMultiplier->setFocus();
-    QTest::keyClick(form.tempoPage()->CountMultiplier, Qt::Key_PageUp);
-    QCOMPARE(form.tempoPage()->CountMultiplier->value(), 2);
-    QCOMPARE(form.tempoPage()->Countlabel->text(), QStringLiteral("counts."));
-    QVERIFY(
-        form.tempoPage()->Countlabel->width() >= form.tempoPage()->Countlabel->sizeHint().width());
+    TempoPage& page = *m_page;
+    page.CountMultiplier->setFocus();
+    QTest::keyClick(page.CountMultiplier, Qt::Key_PageUp);
+    QCOMPARE(page.CountMultiplier->value(), 2);
+    QCOMPARE(page.Countlabel->text(), QStringLiteral("counts."));
+    QVERIFY(page.Countlabel->width() >= page.Countlabel->sizeHint().width());
     for (int i = 0; i < 2; ++i)
-        QTest::keyClick(form.tempoPage()->CountMultiplier, Qt::Key_Up);
+        QTest::keyClick(page.CountMultiplier, Qt::Key_Up);
     press();
     m_fake->ticks.advance(1000);
     press();
-    QCOMPARE(form.tempoPage()->Countbox->text(), QStringLiteral("8"));
-    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("240.00"));
+    QCOMPARE(page.Countbox->text(), QStringLiteral("8"));
+    QCOMPARE(page.Edit2->text(), QStringLiteral("240.00"));
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(form.tempoPage()->CountMultiplier, Qt::Key_Down);
-    QCOMPARE(form.tempoPage()->Countlabel->text(), QStringLiteral("count."));
+        QTest::keyClick(page.CountMultiplier, Qt::Key_Down);
+    QCOMPARE(page.Countlabel->text(), QStringLiteral("count."));
     // A multiplier change leaves the measurement running.
     m_fake->ticks.advance(500);
     press();
-    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("120.00"));
+    QCOMPARE(page.Edit2->text(), QStringLiteral("120.00"));
 }
 
 void TestTempoPage::tempoChangeStartsANewMeasurement_data()
@@ -289,27 +283,27 @@ void TestTempoPage::tempoChangeStartsANewMeasurement_data()
 void TestTempoPage::tempoChangeStartsANewMeasurement()
 {
     QFETCH(QString, change);
-    TForm1& form = *m_form;
+    TempoPage& page = *m_page;
     press();
     m_fake->ticks.advance(500);
     press();
-    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("120.00"));
+    QCOMPARE(page.Edit2->text(), QStringLiteral("120.00"));
     if (change == QStringLiteral("step")) {
-        form.tempoPage()->SpinEditTempo->setFocus();
-        QTest::keyClick(form.tempoPage()->SpinEditTempo, Qt::Key_Up);
+        page.SpinEditTempo->setFocus();
+        QTest::keyClick(page.SpinEditTempo, Qt::Key_Up);
     } else if (change == QStringLiteral("type")) {
         typeTempo(QStringLiteral("90"));
     } else {
-        form.tempoPage()->LoadTempoPage(1, 75);
+        page.LoadTempoPage(1, 75);
     }
-    QVERIFY(form.tempoPage()->SpinEditTempo->shownNumber() != 60);
+    QVERIFY(page.SpinEditTempo->shownNumber() != 60);
     m_fake->ticks.advance(250);
     press();
-    QCOMPARE(form.tempoPage()->Countbox->text(), QStringLiteral("3"));
-    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("120.00"));
+    QCOMPARE(page.Countbox->text(), QStringLiteral("3"));
+    QCOMPARE(page.Edit2->text(), QStringLiteral("120.00"));
     m_fake->ticks.advance(250);
     press();
-    QCOMPARE(form.tempoPage()->Edit2->text(), QStringLiteral("240.00"));
+    QCOMPARE(page.Edit2->text(), QStringLiteral("240.00"));
 }
 
 void TestTempoPage::typedTempoIsBroughtIntoRange_data()
@@ -331,62 +325,58 @@ void TestTempoPage::typedTempoIsBroughtIntoRange()
     QFETCH(QString, typed);
     QFETCH(int, readWhileTyped);
     QFETCH(QString, shownAfter);
-    TForm1& form = *m_form;
+    TempoPage& page = *m_page;
     typeTempo(typed);
-    QCOMPARE(form.tempoPage()->SpinEditTempo->shownNumber(), readWhileTyped);
+    QCOMPARE(page.SpinEditTempo->shownNumber(), readWhileTyped);
     // Leaving the field, here for the Start button, brings the number into range.
-    QTest::mouseClick(form.tempoPage()->Tempogenbutton, Qt::LeftButton);
-    QVERIFY(!form.tempoPage()->SpinEditTempo->hasFocus());
-    QCOMPARE(form.tempoPage()->SpinEditTempo->text(), shownAfter);
-    QCOMPARE(form.tempoPage()->SpinEditTempo->value(), shownAfter.toInt());
-    QCOMPARE(form.tempoPage()->Tempogenbutton->text(), QStringLiteral("Stop"));
+    QTest::mouseClick(page.Tempogenbutton, Qt::LeftButton);
+    QVERIFY(!page.SpinEditTempo->hasFocus());
+    QCOMPARE(page.SpinEditTempo->text(), shownAfter);
+    QCOMPARE(page.SpinEditTempo->value(), shownAfter.toInt());
+    QCOMPARE(page.Tempogenbutton->text(), QStringLiteral("Stop"));
 }
 
 void TestTempoPage::metronomeBeatsAtTheTickTimes()
 {
-    TForm1& form = *m_form;
-    QVERIFY(!form.tempoPage()->TGenTimer->Enabled());
-    QTest::mouseClick(form.tempoPage()->Tempogenbutton, Qt::LeftButton);
-    QCOMPARE(form.tempoPage()->Tempogenbutton->text(), QStringLiteral("Stop"));
-    QVERIFY(form.tempoPage()->TGenTimer->Enabled());
-    form.TimerTitleTimer();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tempo: 60 beats per minute"));
+    TempoPage& page = *m_page;
+    QVERIFY(!page.TGenTimer->Enabled());
+    QTest::mouseClick(page.Tempogenbutton, Qt::LeftButton);
+    QCOMPARE(page.Tempogenbutton->text(), QStringLiteral("Stop"));
+    QVERIFY(page.TGenTimer->Enabled());
+    QCOMPARE(page.StatusText(), QStringLiteral("Tempo: 60 beats per minute"));
 
     advanceToBeat(1000ms, 1);
-    QCOMPARE(form.tempoPage()->TGenTimer->Interval(), 1000);
+    QCOMPARE(page.TGenTimer->Interval(), 1000);
     // 300 typed while running, still in the field: the next beat still after 1000 ms, then
-    // 200 ms apart, and the title shows the new tempo.
+    // 200 ms apart, and the status shows the new tempo.
     typeTempo(QStringLiteral("300"));
-    QVERIFY(form.tempoPage()->SpinEditTempo->hasFocus());
-    form.TimerTitleTimer();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tempo: 300 beats per minute"));
+    QVERIFY(page.SpinEditTempo->hasFocus());
+    QCOMPARE(page.StatusText(), QStringLiteral("Tempo: 300 beats per minute"));
     advanceToBeat(1000ms, 2);
-    QCOMPARE(form.tempoPage()->TGenTimer->Interval(), 200);
+    QCOMPARE(page.TGenTimer->Interval(), 200);
     advanceToBeat(200ms, 3);
     // A typed 0 still in the field: the nearest end of the range, a beat a minute.
     typeTempo(QStringLiteral("0"));
-    form.TimerTitleTimer();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tempo: 1 beats per minute"));
+    QCOMPARE(page.StatusText(), QStringLiteral("Tempo: 1 beats per minute"));
     advanceToBeat(200ms, 4);
-    QCOMPARE(form.tempoPage()->TGenTimer->Interval(), 60000);
+    QCOMPARE(page.TGenTimer->Interval(), 60000);
 
     // Stop in the middle of the wait, Start again before its end: the beat at its end.
     m_fake->timerClock.advance(20000ms);
-    QTest::mouseClick(form.tempoPage()->Tempogenbutton, Qt::LeftButton);
-    QCOMPARE(form.tempoPage()->Tempogenbutton->text(), QStringLiteral("Start"));
-    QVERIFY(!form.tempoPage()->TGenTimer->Enabled());
-    QCOMPARE(form.tempoPage()->SpinEditTempo->text(), QStringLiteral("1"));
-    form.TimerTitleTimer();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tempo: 0 beats per minute"));
+    QTest::mouseClick(page.Tempogenbutton, Qt::LeftButton);
+    QCOMPARE(page.Tempogenbutton->text(), QStringLiteral("Start"));
+    QVERIFY(!page.TGenTimer->Enabled());
+    QCOMPARE(page.SpinEditTempo->text(), QStringLiteral("1"));
+    QCOMPARE(page.StatusText(), QStringLiteral("Tempo: 0 beats per minute"));
     m_fake->timerClock.advance(10000ms);
-    QTest::mouseClick(form.tempoPage()->Tempogenbutton, Qt::LeftButton);
+    QTest::mouseClick(page.Tempogenbutton, Qt::LeftButton);
     advanceToBeat(30000ms, 5);
     // Stopped again and started after the wait's end: the beat at once, its sound placed at
     // the moment Start let the held tick go (when it became due), not at the past end of the
     // wait and not at the moment the handler ran.
-    QTest::mouseClick(form.tempoPage()->Tempogenbutton, Qt::LeftButton);
+    QTest::mouseClick(page.Tempogenbutton, Qt::LeftButton);
     m_fake->timerClock.advance(60100ms);
-    QTest::mouseClick(form.tempoPage()->Tempogenbutton, Qt::LeftButton);
+    QTest::mouseClick(page.Tempogenbutton, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(qsizetype(m_fake->beepTimes.size()), qsizetype(6), 5000);
     QCOMPARE(m_fake->timerClock.elapsedMs(), 122500);
     QCOMPARE(beepMs(), (QList<long long> { 1000, 2000, 2200, 2400, 62400, 122500 }));
@@ -416,19 +406,18 @@ void TestTempoPage::loadsStoredValues()
     QFETCH(int, shownTempo);
     QFETCH(QString, label);
     QFETCH(bool, measurementKept);
-    TForm1& form = *m_form;
+    TempoPage& page = *m_page;
     press();
-    form.tempoPage()->LoadTempoPage(multiplier, tempo);
-    QCOMPARE(form.tempoPage()->CountMultiplier->value(), shownMultiplier);
-    QCOMPARE(form.tempoPage()->SpinEditTempo->value(), shownTempo);
-    QCOMPARE(form.tempoPage()->Countlabel->text(), label);
+    page.LoadTempoPage(multiplier, tempo);
+    QCOMPARE(page.CountMultiplier->value(), shownMultiplier);
+    QCOMPARE(page.SpinEditTempo->value(), shownTempo);
+    QCOMPARE(page.Countlabel->text(), label);
     m_fake->ticks.advance(1000);
     press();
-    QCOMPARE(form.tempoPage()->Edit2->text(),
-        measurementKept ? QStringLiteral("60.00") : QStringLiteral("0"));
+    QCOMPARE(page.Edit2->text(), measurementKept ? QStringLiteral("60.00") : QStringLiteral("0"));
     // Nothing starts: the metronome stays stopped.
-    QCOMPARE(form.tempoPage()->Tempogenbutton->text(), QStringLiteral("Start"));
-    QVERIFY(!form.tempoPage()->TGenTimer->Enabled());
+    QCOMPARE(page.Tempogenbutton->text(), QStringLiteral("Start"));
+    QVERIFY(!page.TGenTimer->Enabled());
 }
 
 QTEST_MAIN(TestTempoPage)

@@ -1,8 +1,8 @@
-#include "app/vezizovazi.h"
 #include "components/ThdTimer.h"
+#include "pages/timer/TimerPage.h"
 #include "platform/SpinEdit.h"
 #include "tests/support/FakeEnvironment.h"
-#include "tests/support/FormFixture.h"
+#include "tests/support/FakePageHost.h"
 #include "tests/support/TimerPageShown.h"
 
 #include <QCheckBox>
@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
@@ -19,6 +18,28 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(TimerPageValues)
 
+namespace {
+
+/// The requests of one tick inside a period: the tick runs as an alert, which asks nothing more.
+const QStringList kQuietTick { QStringLiteral("alert"), QStringLiteral("alert done") };
+
+/// What the end of a period with "Show Alarm" asks of the window, in order.
+const QStringList kTimesUp { QStringLiteral("alert"), QStringLiteral("leave compact mode"),
+    QStringLiteral("close lap log"), QStringLiteral("bring forward"), QStringLiteral("sound alarm"),
+    QStringLiteral("show page"), QStringLiteral("alert done") };
+
+QStringList repeated(const QStringList& requests, int times)
+{
+    QStringList all;
+    for (int i = 0; i < times; ++i)
+        all << requests;
+    return all;
+}
+
+} // namespace
+
+/// The Timer page alone, on a sheet of its own the size of the window's page, against a fake
+/// window and the threaded timer on a clock the test moves.
 class TestTimerPage : public QObject
 {
     Q_OBJECT
@@ -42,20 +63,27 @@ private:
     void oneSecond();
 
     std::unique_ptr<FakeEnvironment> m_fake;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<FakePageHost> m_host;
+    std::unique_ptr<QWidget> m_sheet;
+    std::unique_ptr<TimerPage> m_page;
 };
 
 void TestTimerPage::init()
 {
     m_fake = std::make_unique<FakeEnvironment>();
-    m_form = std::make_unique<TForm1>(WindowEnvironment(*m_fake));
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_host = std::make_unique<FakePageHost>();
+    m_sheet = std::make_unique<QWidget>();
+    m_sheet->resize(297, 169);
+    m_page = std::make_unique<TimerPage>(m_sheet.get(), *m_host, m_fake->timerClock);
+    m_sheet->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_sheet.get()));
 }
 
 void TestTimerPage::cleanup()
 {
-    m_form.reset();
+    m_page.reset();
+    m_sheet.reset();
+    m_host.reset();
     m_fake.reset();
 }
 
@@ -68,92 +96,87 @@ void TestTimerPage::step(SpinEdit* field, int times)
 
 void TestTimerPage::oneSecond()
 {
-    const QString before = m_form->timerPage()->Edit1->text();
+    const QString before = m_page->Edit1->text();
     m_fake->timerClock.advance(1000ms);
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->timerPage()->Edit1->text() != before, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->Edit1->text() != before, 5000);
 }
 
 void TestTimerPage::fiveSecondsEndWithTimesUp()
 {
-    TForm1& form = *m_form;
-    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet6);
-    QVERIFY(!form.timerPage()->ButtonTimerStart->isEnabled());
-    step(form.timerPage()->SpinEdit3, 5);
-    QVERIFY(form.timerPage()->ButtonTimerStart->isEnabled());
-    QTest::mouseClick(form.timerPage()->ButtonTimerStart, Qt::LeftButton);
-    QCOMPARE(form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 05"));
-    QCOMPARE(form.timerPage()->ButtonTimerStart->text(), QStringLiteral("Stop"));
-    QVERIFY(form.timerPage()->TimerTimer->Enabled());
+    TimerPage& page = *m_page;
+    QVERIFY(!page.ButtonTimerStart->isEnabled());
+    step(page.SpinEdit3, 5);
+    QVERIFY(page.ButtonTimerStart->isEnabled());
+    QTest::mouseClick(page.ButtonTimerStart, Qt::LeftButton);
+    QCOMPARE(page.Edit1->text(), QStringLiteral("00 : 00 : 05"));
+    QCOMPARE(page.ButtonTimerStart->text(), QStringLiteral("Stop"));
+    QVERIFY(page.TimerTimer->Enabled());
     for (int second = 4; second >= 1; --second) {
         oneSecond();
-        QCOMPARE(form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 0%1").arg(second));
+        QCOMPARE(page.Edit1->text(), QStringLiteral("00 : 00 : 0%1").arg(second));
     }
-    form.TimerTitleTimer();
-    QVERIFY(!form.windowTitle().startsWith(QStringLiteral("Timer")));
+    // While it counts, the page stays where the user left the window.
+    QCOMPARE(m_host->requests, repeated(kQuietTick, 4));
+    QCOMPARE(m_host->shownPage, nullptr);
 
     m_fake->timerClock.advance(1000ms);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        form.timerPage()->ButtonTimerStart->text(), QStringLiteral("OK"), 5000);
-    QVERIFY(!form.timerPage()->TimerTimer->Enabled());
-    QCOMPARE(form.timerPage()->RemainingSeconds, 0);
-    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
-    QVERIFY(form.timerPage()->LabelTimes->isVisible() && form.timerPage()->LabelUp->isVisible());
-    for (QWidget* hidden :
-        std::initializer_list<QWidget*> { form.timerPage()->SpinEdit4, form.timerPage()->GroupBox1,
-            form.timerPage()->Edit1, form.timerPage()->Button2, form.timerPage()->CheckBox1 })
+    QTRY_COMPARE_WITH_TIMEOUT(page.ButtonTimerStart->text(), QStringLiteral("OK"), 5000);
+    QVERIFY(!page.TimerTimer->Enabled());
+    QCOMPARE(page.RemainingSeconds, 0);
+    // The end: out of compact mode, the lap log closed, the window forward, the siren, and the
+    // page's own sheet in front, all inside the one alert.
+    QCOMPARE(m_host->requests, repeated(kQuietTick, 4) + kTimesUp);
+    QCOMPARE(m_host->shownPage, m_sheet.get());
+    QVERIFY(page.LabelTimes->isVisible() && page.LabelUp->isVisible());
+    for (QWidget* hidden : std::initializer_list<QWidget*> {
+             page.SpinEdit4, page.GroupBox1, page.Edit1, page.Button2, page.CheckBox1 })
         QVERIFY(!hidden->isVisible());
-    // The siren: 28 tones, each switched on through the gate and retuned with two count bytes.
-    int countBytes = 0;
-    for (const RecordingPorts::Access& access : m_fake->ports.accesses)
-        countBytes += access.write && access.port == 0x42;
-    QCOMPARE(countBytes, 56);
-    QCOMPARE(m_fake->ports.read(0x61) & 3, 0);
-    form.TimerTitleTimer();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Timer: 00 : 00 : 00 left"));
+    QCOMPARE(page.StatusText(), QStringLiteral("Timer: 00 : 00 : 00 left"));
 
-    QTest::mouseClick(form.timerPage()->ButtonTimerStart, Qt::LeftButton);
-    QCOMPARE(form.timerPage()->ButtonTimerStart->text(), QStringLiteral("Start"));
-    QVERIFY(form.timerPage()->Edit1->isVisible() && form.timerPage()->GroupBox1->isVisible());
-    QVERIFY(!form.timerPage()->LabelTimes->isVisible());
+    QTest::mouseClick(page.ButtonTimerStart, Qt::LeftButton);
+    QCOMPARE(page.ButtonTimerStart->text(), QStringLiteral("Start"));
+    QVERIFY(page.Edit1->isVisible() && page.GroupBox1->isVisible());
+    QVERIFY(!page.LabelTimes->isVisible());
+    // "OK" puts the display away and asks nothing more of the window.
+    QCOMPARE(m_host->requests, repeated(kQuietTick, 4) + kTimesUp);
 }
 
 void TestTimerPage::stopAndResumeWithTheRealTimer()
 {
-    TForm1& form = *m_form;
-    form.timerPage()->CheckBox1->setChecked(false);
-    step(form.timerPage()->SpinEdit3, 5);
-    QTest::mouseClick(form.timerPage()->ButtonTimerStart, Qt::LeftButton);
+    TimerPage& page = *m_page;
+    page.CheckBox1->setChecked(false);
+    step(page.SpinEdit3, 5);
+    QTest::mouseClick(page.ButtonTimerStart, Qt::LeftButton);
     oneSecond();
     oneSecond();
-    QCOMPARE(form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 03"));
+    QCOMPARE(page.Edit1->text(), QStringLiteral("00 : 00 : 03"));
     // Stop in the middle of a second, then Start: the tick comes at the end of that second.
     m_fake->timerClock.advance(400ms);
-    QTest::mouseClick(form.timerPage()->ButtonTimerStart, Qt::LeftButton);
-    QCOMPARE(form.timerPage()->ButtonTimerStart->text(), QStringLiteral("Start"));
-    step(form.timerPage()->SpinEdit1, 1);
-    QTest::mouseClick(form.timerPage()->ButtonTimerStart, Qt::LeftButton);
-    QCOMPARE(form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 03"));
+    QTest::mouseClick(page.ButtonTimerStart, Qt::LeftButton);
+    QCOMPARE(page.ButtonTimerStart->text(), QStringLiteral("Start"));
+    step(page.SpinEdit1, 1);
+    QTest::mouseClick(page.ButtonTimerStart, Qt::LeftButton);
+    QCOMPARE(page.Edit1->text(), QStringLiteral("00 : 00 : 03"));
     m_fake->timerClock.advance(600ms);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 02"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.Edit1->text(), QStringLiteral("00 : 00 : 02"), 5000);
+    QCOMPARE(m_host->requests, repeated(kQuietTick, 3));
 }
 
 void TestTimerPage::displayFollowsTheTickOnceTheNextSleepBegan()
 {
-    TForm1& form = *m_form;
-    form.timerPage()->RadioButtonRepeat->setChecked(true);
-    step(form.timerPage()->SpinEdit3, 3);
-    QTest::mouseClick(form.timerPage()->ButtonTimerStart, Qt::LeftButton);
+    TimerPage& page = *m_page;
+    page.RadioButtonRepeat->setChecked(true);
+    step(page.SpinEdit3, 3);
+    QTest::mouseClick(page.ButtonTimerStart, Qt::LeftButton);
     struct Shown
     {
         QString text;
         std::size_t sleeps;
-        std::size_t portAccesses;
+        QStringList requests;
     };
     std::vector<Shown> shown;
-    connect(form.timerPage()->Edit1, &QLineEdit::textChanged, this, [&](const QString& text) {
-        shown.push_back(
-            { text, m_fake->timerClock.sleeps().size(), m_fake->ports.accesses.size() });
+    connect(page.Edit1, &QLineEdit::textChanged, this, [&](const QString& text) {
+        shown.push_back({ text, m_fake->timerClock.sleeps().size(), m_host->requests });
     });
     std::vector<std::size_t> sleepsBefore;
     for (int tick = 0; tick < 3; ++tick) {
@@ -163,54 +186,55 @@ void TestTimerPage::displayFollowsTheTickOnceTheNextSleepBegan()
             oneSecond();
         } else {
             m_fake->timerClock.advance(1000ms);
-            QTRY_COMPARE_WITH_TIMEOUT(
-                form.timerPage()->ButtonTimerStart->text(), QStringLiteral("OK"), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(page.ButtonTimerStart->text(), QStringLiteral("OK"), 5000);
         }
     }
     QCOMPARE(shown.size(), 3u);
-    // Within a period the next second's sleep has begun before the text changes.
+    // Within a period the next second's sleep has begun before the text changes, and the tick's
+    // handler has returned.
     QCOMPARE(shown[0].text, QStringLiteral("00 : 00 : 02"));
     QCOMPARE(shown[0].sleeps, sleepsBefore[0] + 1);
+    QCOMPARE(shown[0].requests, kQuietTick);
     QCOMPARE(shown[1].text, QStringLiteral("00 : 00 : 01"));
     QCOMPARE(shown[1].sleeps, sleepsBefore[1] + 1);
     // At the end of the period the zero shows at once: before the siren, which lets other
     // handlers run, and before the handler returns.
     QCOMPARE(shown[2].text, QStringLiteral("00 : 00 : 00"));
     QCOMPARE(shown[2].sleeps, sleepsBefore[2]);
-    QCOMPARE(shown[2].portAccesses, 0u);
-    QVERIFY(!m_fake->ports.accesses.empty());
+    QCOMPARE(shown[2].requests, repeated(kQuietTick, 2) << QStringLiteral("alert"));
+    QCOMPARE(m_host->requests, repeated(kQuietTick, 2) + kTimesUp);
 }
 
 void TestTimerPage::aResetBeforeTheDisplayFollowsIsKept()
 {
-    TForm1& form = *m_form;
-    step(form.timerPage()->SpinEdit3, 10);
-    QTest::mouseClick(form.timerPage()->ButtonTimerStart, Qt::LeftButton);
+    TimerPage& page = *m_page;
+    step(page.SpinEdit3, 10);
+    QTest::mouseClick(page.ButtonTimerStart, Qt::LeftButton);
     // A tick, and a Reset click that is handled before the tick's display has followed.
-    form.timerPage()->TimerTimerTimer();
-    QCOMPARE(form.timerPage()->RemainingSeconds, 9);
-    form.timerPage()->Button2Click();
-    QCOMPARE(form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 10"));
+    page.TimerTimerTimer();
+    QCOMPARE(page.RemainingSeconds, 9);
+    page.Button2Click();
+    QCOMPARE(page.Edit1->text(), QStringLiteral("00 : 00 : 10"));
     QCoreApplication::processEvents();
-    QCOMPARE(form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 10"));
+    QCOMPARE(page.Edit1->text(), QStringLiteral("00 : 00 : 10"));
     // Without a click in between, the tick's own display follows.
-    form.timerPage()->TimerTimerTimer();
-    QTRY_COMPARE(form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 09"));
+    page.TimerTimerTimer();
+    QTRY_COMPARE(page.Edit1->text(), QStringLiteral("00 : 00 : 09"));
 }
 
 void TestTimerPage::enablingFollowsTheFields()
 {
-    TForm1& form = *m_form;
-    step(form.timerPage()->SpinEdit4, 1);
-    QVERIFY(form.timerPage()->ButtonTimerStart->isEnabled());
-    QTest::mouseClick(form.timerPage()->ButtonTimerStart, Qt::LeftButton);
-    QCOMPARE(form.timerPage()->ButtonTimerStart->text(), QStringLiteral("Stop"));
-    form.timerPage()->SpinEdit4->setFocus();
-    QTest::keyClick(form.timerPage()->SpinEdit4, Qt::Key_Down);
-    QVERIFY(!form.timerPage()->ButtonTimerStart->isEnabled());
-    QCOMPARE(form.timerPage()->ButtonTimerStart->text(), QStringLiteral("Stop"));
-    step(form.timerPage()->SpinEdit1, 1);
-    QVERIFY(form.timerPage()->ButtonTimerStart->isEnabled());
+    TimerPage& page = *m_page;
+    step(page.SpinEdit4, 1);
+    QVERIFY(page.ButtonTimerStart->isEnabled());
+    QTest::mouseClick(page.ButtonTimerStart, Qt::LeftButton);
+    QCOMPARE(page.ButtonTimerStart->text(), QStringLiteral("Stop"));
+    page.SpinEdit4->setFocus();
+    QTest::keyClick(page.SpinEdit4, Qt::Key_Down);
+    QVERIFY(!page.ButtonTimerStart->isEnabled());
+    QCOMPARE(page.ButtonTimerStart->text(), QStringLiteral("Stop"));
+    step(page.SpinEdit1, 1);
+    QVERIFY(page.ButtonTimerStart->isEnabled());
 }
 
 void TestTimerPage::runCountChecksRun_data()
@@ -223,18 +247,18 @@ void TestTimerPage::runCountChecksRun_data()
 void TestTimerPage::runCountChecksRun()
 {
     QFETCH(bool, click);
-    TForm1& form = *m_form;
-    form.timerPage()->RadioButtonRepeat->setChecked(true);
+    TimerPage& page = *m_page;
+    page.RadioButtonRepeat->setChecked(true);
     if (click) {
-        QLineEdit* editPart = form.timerPage()->SpinEdit2->findChild<QLineEdit*>();
+        QLineEdit* editPart = page.SpinEdit2->findChild<QLineEdit*>();
         QTest::mouseClick(editPart, Qt::LeftButton, {}, QPoint(3, editPart->height() / 2));
-        QCOMPARE(form.timerPage()->SpinEdit2->value(), 1);
+        QCOMPARE(page.SpinEdit2->value(), 1);
     } else {
-        step(form.timerPage()->SpinEdit2, 1);
-        QCOMPARE(form.timerPage()->SpinEdit2->value(), 2);
+        step(page.SpinEdit2, 1);
+        QCOMPARE(page.SpinEdit2->value(), 2);
     }
-    QVERIFY(form.timerPage()->RadioButtonrunxtimes->isChecked());
-    QVERIFY(!form.timerPage()->RadioButtonRepeat->isChecked());
+    QVERIFY(page.RadioButtonrunxtimes->isChecked());
+    QVERIFY(!page.RadioButtonRepeat->isChecked());
 }
 
 void TestTimerPage::loadsStoredValues_data()
@@ -258,14 +282,14 @@ void TestTimerPage::loadsStoredValues()
     QFETCH(QList<int>, fields);
     QFETCH(QString, checked);
     QFETCH(bool, startEnabled);
-    TForm1& form = *m_form;
-    form.timerPage()->LoadTimerPage(values);
-    QCOMPARE(TimerFieldsShown(*form.timerPage()), fields);
-    QCOMPARE(RunModeShown(*form.timerPage()), checked);
-    QCOMPARE(form.timerPage()->ButtonTimerStart->isEnabled(), startEnabled);
-    QCOMPARE(form.timerPage()->CheckBox1->isChecked(), values.showAlarm);
+    TimerPage& page = *m_page;
+    page.LoadTimerPage(values);
+    QCOMPARE(TimerFieldsShown(page), fields);
+    QCOMPARE(RunModeShown(page), checked);
+    QCOMPARE(page.ButtonTimerStart->isEnabled(), startEnabled);
+    QCOMPARE(page.CheckBox1->isChecked(), values.showAlarm);
     // The countdown itself is not restored.
-    QCOMPARE(form.timerPage()->Edit1->text(), QStringLiteral("00 : 00 : 00"));
+    QCOMPARE(page.Edit1->text(), QStringLiteral("00 : 00 : 00"));
 }
 
 QTEST_MAIN(TestTimerPage)
