@@ -178,7 +178,7 @@ void roundTripLists(const std::array<std::string_view, 3>& bytes, const QString&
         FuzzTargets::FuzzFailure(QStringLiteral("lists came back changed from their files"));
 }
 
-void load(AlarmStore& store, const QString& directory)
+void loadStore(AlarmStore& store, const QString& directory)
 {
     try {
         store.LoadAlarmFiles(directory);
@@ -220,7 +220,7 @@ void FuzzTargets::AlarmFilesInput(const std::uint8_t* data, std::size_t size)
 
     const QLocale locale(QString::fromLatin1(kLocales[(present >> 3) & 7u]));
     AlarmStore store(locale);
-    load(store, directory);
+    loadStore(store, directory);
     if (store.AlarmMessages.stringList() != expected[0] || store.AlarmTimes != expected[1]
         || store.AlarmKinds != expected[2])
         FuzzFailure(QStringLiteral("the store holds other lines than its files"));
@@ -250,7 +250,7 @@ void FuzzTargets::AlarmFilesInput(const std::uint8_t* data, std::size_t size)
         FuzzFailure(QStringLiteral("save failed: %1").arg(error.message()));
     }
     AlarmStore reloaded(locale);
-    load(reloaded, directory);
+    loadStore(reloaded, directory);
     if (reloaded.AlarmMessages.stringList() != expected[0] || reloaded.AlarmTimes != expected[1]
         || reloaded.AlarmKinds != expected[2])
         FuzzFailure(QStringLiteral("saving and loading again changed the lists"));
@@ -259,7 +259,7 @@ void FuzzTargets::AlarmFilesInput(const std::uint8_t* data, std::size_t size)
     const std::uint8_t when = size > 1 ? data[1] : 0;
     const double partOfDay = (size > 2 ? data[2] : 0) / 256.0;
     checkAndAcknowledge(reloaded, kNows[when & 7u] + partOfDay, (when & 8u) != 0);
-    load(reloaded, directory);
+    loadStore(reloaded, directory);
 
     // Deleting from the top until a shorter list runs out keeps the lists in step (the first
     // few hundred: each delete moves the whole list).

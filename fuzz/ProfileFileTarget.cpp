@@ -35,7 +35,7 @@ constexpr std::array<KeyName, 14> kKeys { {
 /// A default no value text can give, so that "read as the default" is told from "read".
 constexpr std::int32_t kUnread = -1234567;
 
-std::array<std::int32_t, kKeys.size()> readAll(const ProfileFile& settings)
+std::array<std::int32_t, kKeys.size()> readEveryKey(const ProfileFile& settings)
 {
     std::array<std::int32_t, kKeys.size()> values {};
     for (std::size_t i = 0; i < kKeys.size(); ++i)
@@ -43,7 +43,7 @@ std::array<std::int32_t, kKeys.size()> readAll(const ProfileFile& settings)
     return values;
 }
 
-QByteArray contents(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -68,13 +68,13 @@ void FuzzTargets::ProfileFileInput(const std::uint8_t* data, std::size_t size)
     static const QString path = QDir(ScratchDirectory()).filePath(QStringLiteral("Zelvane.ini"));
     PutFile(path, reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     ProfileFile settings(path);
-    const auto before = readAll(settings);
+    const auto before = readEveryKey(settings);
 
     // A write changes its key alone: it reads back, and every other key reads as before.
     const std::size_t written = size % kKeys.size();
     const std::int32_t value = size % 2 ? -2147483647 - 1 : static_cast<std::int32_t>(size);
     writeChecked(settings, written, value);
-    auto after = readAll(settings);
+    auto after = readEveryKey(settings);
     if (after[written] != value)
         FuzzFailure(QStringLiteral("%1 reads %2 after %3 was written")
                         .arg(kKeys[written].second)
@@ -87,8 +87,8 @@ void FuzzTargets::ProfileFileInput(const std::uint8_t* data, std::size_t size)
         FuzzFailure(QStringLiteral("writing %1 changed another key").arg(kKeys[written].second));
 
     // Writing the same value again changes no byte of the file.
-    const QByteArray once = contents(path);
+    const QByteArray once = fileBytes(path);
     writeChecked(settings, written, value);
-    if (contents(path) != once)
+    if (fileBytes(path) != once)
         FuzzFailure(QStringLiteral("a second equal write changed the file"));
 }
