@@ -124,10 +124,19 @@ def show(segments):
         print("  %7.1f Hz at %9.2f ms for %6.2f ms" % (s.frequency, s.start * 1e3, s.length * 1e3))
 
 
+def tone_end_on_ports(values, i):
+    """When tone i stops sounding by its port writes. The speaker goes off at the end of each tone
+    and on again at once for the next one, still counting the old tone until the next count is
+    written: the old tone sounds on until then, however late a busy machine lets the writes come.
+    Only the last tone ends when the speaker goes off."""
+    on, off = values["port_on_ms"], values["port_off_ms"]
+    return on[i + 1] if i + 1 < len(on) else off[i]
+
+
 def check_tones(siren, values, place, tones):
     """Each of the given siren tones sounds at the right frequency, where its writes put it (by
     place, the line through the tones) and as long as between them."""
-    on, off = values["port_on_ms"], values["port_off_ms"]
+    on = values["port_on_ms"]
     edges = sound_edges(siren, SPEAKER_HALF_RAMP_MS)
     for i in tones:
         expected = place(on[i])
@@ -137,8 +146,9 @@ def check_tones(siren, values, place, tones):
             fail("tone %d starts %.2f ms off its port write" % (i, start - expected))
         if abs(segment.frequency - SIREN[i]) > SIREN[i] * 0.02:
             fail("tone %d is %.1f Hz, expected %.1f" % (i, segment.frequency, SIREN[i]))
-        if abs((end - start) - (off[i] - on[i])) > PLACEMENT_MS:
-            fail("tone %d lasts %.2f ms, %.2f ms on the ports" % (i, end - start, off[i] - on[i]))
+        length = tone_end_on_ports(values, i) - on[i]
+        if abs((end - start) - length) > PLACEMENT_MS:
+            fail("tone %d lasts %.2f ms, %.2f ms on the ports" % (i, end - start, length))
 
 
 def fit_placement(pairs):
