@@ -8,7 +8,9 @@ API
 ---
 ``PulseServer(rate=48000, sink="testsink")``
     Context manager. On entry starts ``pulseaudio`` with one null sink and a private unix socket
-    and waits until it answers. ``server.env`` holds the variables a client needs
+    and waits until it answers. Where this process may (root, or a real-time limit), the server
+    and the recorder run at a real-time priority, as a desktop's sound server does: a busy loop
+    on every processor beside the test then starves neither of them. ``server.env`` holds the variables a client needs
     (``PULSE_SERVER``, ``PULSE_COOKIE``, ``PULSE_CLIENTCONFIG``): merge them into the
     environment of the program under test. ``server.socket_path`` is the socket;
     ``PulseServer.env_for(socket_path, directory)`` gives the same variables for a server that is
@@ -125,6 +127,11 @@ class PulseServer:
                 raise RuntimeError("pulseaudio exited: " + self.log())
             if os.path.exists(self.socket_path) and self._pactl("info").returncode == 0:
                 self._pactl("set-default-sink", self.sink)
+                # The server's sink thread takes a real-time priority of its own where it may;
+                # its main thread, which takes the clients' sound in, resets its own at start.
+                if _realtime_prefix():
+                    subprocess.run(["chrt", "--rr", "-p", "3", str(self._process.pid)],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 return self
             time.sleep(0.05)
         self.stop()
@@ -162,6 +169,24 @@ class PulseServer:
         return False
 
 
+_REALTIME = None
+
+
+def _realtime_prefix():
+    """The command prefix that runs a program at a low real-time priority, where this process may
+    give one; empty where it may not."""
+    global _REALTIME
+    if _REALTIME is None:
+        command = ["chrt", "--rr", "3"]
+        try:
+            allowed = subprocess.run(command + ["true"], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL).returncode == 0
+        except OSError:
+            allowed = False
+        _REALTIME = command if allowed else []
+    return _REALTIME
+
+
 class Recording:
     """parec on a PulseServer's sink monitor, into a WAV file (see the module docstring)."""
 
@@ -175,7 +200,7 @@ class Recording:
         if os.path.exists(self.path):
             os.remove(self.path)
         self._process = subprocess.Popen(
-            ["parec", "--device=%s.monitor" % self.server.sink, "--format=s16le",
+            _realtime_prefix() + ["parec", "--device=%s.monitor" % self.server.sink, "--format=s16le",
              "--rate=%d" % self.server.rate, "--channels=1", "--latency-msec=10",
              "--file-format=wav", self.path],
             env={**os.environ, **self.server.env},
