@@ -290,17 +290,20 @@ def case_loaded(player, work):
              % (len(beat_ms), len(beeps), beat_count))
     check_tones(siren, values, siren_offset(siren, values, range(28)), range(28))
     heard.check_siren_unbroken()
-    # Every beat whole: as long as the default beep, without a break.
-    for i, beep in enumerate(beeps):
-        if abs(beep.length * 1e3 - BEEP_MS) > PLACEMENT_MS:
-            fail("beat %d lasts %.2f ms, the beep %.0f ms" % (i, beep.length * 1e3, BEEP_MS))
-        heard.check_unbroken("beat %d" % i, beep.start * 1e3, (beep.start + beep.length) * 1e3)
-    # Evenly spaced: each heard interval is the interval of the ticks that made the two beats.
     # The output can place a beat only if the GUI thread posts it within the post window after
-    # its tick; one picked up later than that (a busy machine) sounds as soon as the output
-    # learns of it, which may stretch or shrink its intervals by that much.
+    # its tick; one picked up later than that (a busy machine) sounds from as soon as the output
+    # learns of it to where it was to end, which may shorten it and stretch or shrink its
+    # intervals by that much.
     window = values["post_window_ms"]
     lateness = [max(0.0, p - window + 1) for p in values["beat_pickup_ms"]]  # posted a bit after
+    # Every beat whole, without a break: as long as the default beep, but for what came late.
+    for i, beep in enumerate(beeps):
+        length = beep.length * 1e3
+        if not BEEP_MS - lateness[i] - PLACEMENT_MS <= length <= BEEP_MS + PLACEMENT_MS:
+            fail("beat %d lasts %.2f ms, the beep %.0f ms, picked up %.2f ms after its tick"
+                 % (i, length, BEEP_MS, values["beat_pickup_ms"][i]))
+        heard.check_unbroken("beat %d" % i, beep.start * 1e3, (beep.start + beep.length) * 1e3)
+    # Evenly spaced: each heard interval is the interval of the ticks that made the two beats.
     heard_ms = [beep.start * 1e3 for beep in beeps]
     for i in range(1, beat_count):
         tick_gap, heard_gap = beat_ms[i] - beat_ms[i - 1], heard_ms[i] - heard_ms[i - 1]
