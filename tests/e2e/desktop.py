@@ -40,6 +40,7 @@ class Desktop:
         self.tmp = None
         self.env = None
         self._installed = {}
+        self.window_manager_process = None
 
     # -- life cycle -------------------------------------------------------------------------
     def __enter__(self):
@@ -107,8 +108,9 @@ class Desktop:
         for attempt in range(attempts):
             with open(log_path, "w") as log:
                 try:
-                    return self._start(["openbox"], wait_for=self._window_manager_ready,
-                                       stdout=log, stderr=log)
+                    self.window_manager_process = self._start(
+                        ["openbox"], wait_for=self._window_manager_ready, stdout=log, stderr=log)
+                    return self.window_manager_process
                 except RuntimeError as error:
                     if attempt + 1 == attempts:
                         with open(log_path) as said:
@@ -167,6 +169,32 @@ class Desktop:
         own servers. popen_args go to subprocess.Popen; its output is dropped unless they name
         somewhere else."""
         return self._start(argv, **popen_args)
+
+    def describe(self, pid):
+        """What a test that waited in vain needs to know: whether the window manager still runs,
+        what it said, and every window of the process, mapped or not, with its map state."""
+        manager = self.window_manager_process
+        if manager is None:
+            state = "no window manager"
+        elif manager.poll() is None:
+            state = "openbox runs"
+        else:
+            state = f"openbox ended with {manager.returncode}"
+        try:
+            with open(os.path.join(self.tmp, "openbox.log"), errors="replace") as log:
+                said = log.read().strip()
+        except OSError:
+            said = ""
+        found = subprocess.run(["xdotool", "search", "--pid", str(pid)], env=self.env,
+                               capture_output=True, text=True).stdout.split()
+        windows = []
+        for wid in found:
+            info = subprocess.run(["xwininfo", "-id", wid], env=self.env, capture_output=True,
+                                  text=True).stdout
+            shown = [line.strip() for line in info.splitlines() if "Map State" in line]
+            windows.append(f"{wid} {shown[0] if shown else '?'}")
+        return f"{state}, openbox said: {said or 'nothing'}; windows of the process: " + (
+            ", ".join(windows) or "none")
 
     def run(self, argv, check=True):
         result = subprocess.run(argv, env=self.env, capture_output=True, text=True)
@@ -295,7 +323,8 @@ class App:
                 if title is not None and (title_prefix is None or title.startswith(title_prefix)):
                     return wid
             time.sleep(0.05)
-        raise RuntimeError("no window of zelvane appeared")
+        raise RuntimeError("no window of zelvane appeared; " + self.desktop.describe(self.pid)
+                           + "; zelvane said: " + self.read_output().strip())
 
     def wait_title(self, wid, predicate, timeout=5.0):
         """Polls the window title until predicate(title) holds; returns the last title seen."""
