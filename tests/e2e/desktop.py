@@ -110,8 +110,12 @@ class Desktop:
                 try:
                     self.window_manager_process = self._start(
                         ["openbox"], wait_for=self._window_manager_ready, stdout=log, stderr=log)
+                    self._wait_window_manager_manages()
                     return self.window_manager_process
                 except RuntimeError as error:
+                    if self.window_manager_process and self.window_manager_process.poll() is None:
+                        self.window_manager_process.kill()
+                        self.window_manager_process.wait()
                     if attempt + 1 == attempts:
                         with open(log_path) as said:
                             raise RuntimeError(f"{error}: {said.read().strip()}") from None
@@ -157,6 +161,35 @@ class Desktop:
         """Whether an X server answers on this desktop's DISPLAY (for a server that tells no
         readiness of its own)."""
         return subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0
+
+    def _wait_window_manager_manages(self, timeout=10.0, probe_wait=1.0):
+        """Waits until the window manager frames a window that maps. openbox announces itself
+        before it has begun to take windows in, and a window mapped in between is dropped and
+        never shows: about one in ten mapped at once after the announcement, and a program
+        started then was seen to be, about one start in sixty. A probe window is mapped and
+        waited for in its frame; one that is not framed within probe_wait was dropped, and a new
+        one is mapped."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            probe = subprocess.Popen(["xmessage", "-name", "zelvane-desktop-probe", "-geometry",
+                                      "+0+0", "probe"], env=self.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            try:
+                given_up = min(deadline, time.monotonic() + probe_wait)
+                while time.monotonic() < given_up:
+                    if probe.poll() is not None:
+                        raise RuntimeError(
+                            f"the window manager's probe ended with {probe.returncode}")
+                    found = self.run(["xdotool", "search", "--classname",
+                                      "zelvane-desktop-probe"], check=False).split()
+                    if any("_NET_FRAME_EXTENTS" in self.run(["xprop", "-id", wid], check=False)
+                           for wid in found):
+                        return
+                    time.sleep(0.05)
+            finally:
+                probe.terminate()
+                probe.wait(timeout=5)
+        raise RuntimeError(f"the window manager framed no window in {timeout} s")
 
     def _window_manager_ready(self):
         out = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
