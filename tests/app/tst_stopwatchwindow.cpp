@@ -4,6 +4,7 @@
 #include "platform/MouseDownButton.h"
 #include "platform/SpinEdit.h"
 #include "tests/support/FormFixture.h"
+#include "tests/support/LapLogShown.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -54,27 +55,7 @@ void TestStopwatchWindow::cleanup()
 
 void TestStopwatchWindow::whileLogShows(const std::function<void()>& inside)
 {
-    bool ranInside = false;
-    bool watchdogClosed = false;
-    QTimer::singleShot(0, m_log, [&] {
-        ranInside = true;
-        QVERIFY(QTest::qWaitForWindowExposed(m_log));
-        m_log->setResult(QDialog::Accepted);
-        inside();
-        if (QTest::currentTestFailed())
-            m_log->Close();
-    });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, m_log, [&] {
-        watchdogClosed = true;
-        m_log->Close();
-    });
-    watchdog.start(10s);
-    QTest::mouseClick(m_form->stopwatchPage()->SWLog, Qt::LeftButton);
-    QVERIFY(ranInside);
-    QVERIFY(!watchdogClosed);
-    QVERIFY(!m_log->isVisible());
+    QVERIFY(RunWhileLapLogShows(m_log, m_form->stopwatchPage()->SWLog, inside));
 }
 
 void TestStopwatchWindow::titleFollowsThePageInFront()

@@ -3,6 +3,7 @@
 #include "platform/MouseDownButton.h"
 #include "tests/support/FakePageHost.h"
 #include "tests/support/FakeTickSource.h"
+#include "tests/support/LapLogShown.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,7 +53,6 @@ private:
     std::unique_ptr<StopwatchPage> m_page;
     /// The page's lap log window.
     TFormSWLog* m_log = nullptr;
-    bool m_logEndedByWatchdog = false;
 };
 
 void TestLapLog::init()
@@ -68,7 +68,6 @@ void TestLapLog::init()
     m_sheet->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_sheet.get()));
     QVERIFY(!m_log->isVisible());
-    m_logEndedByWatchdog = false;
 }
 
 void TestLapLog::cleanup()
@@ -85,27 +84,7 @@ void TestLapLog::cleanup()
 
 void TestLapLog::whileLogShows(const std::function<void()>& inside)
 {
-    bool ranInside = false;
-    QTimer::singleShot(0, m_log, [&] {
-        ranInside = true;
-        QVERIFY(QTest::qWaitForWindowExposed(m_log));
-        m_log->setResult(QDialog::Accepted);
-        inside();
-        if (QTest::currentTestFailed())
-            m_log->Close();
-    });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, m_log, [this] {
-        m_logEndedByWatchdog = true;
-        m_log->Close();
-    });
-    watchdog.start(10s);
-    // Returns when the modal display has ended.
-    QTest::mouseClick(m_page->SWLog, Qt::LeftButton);
-    QVERIFY(ranInside);
-    QVERIFY(!m_logEndedByWatchdog);
-    QVERIFY(!m_log->isVisible());
+    QVERIFY(RunWhileLapLogShows(m_log, m_page->SWLog, inside));
     QVERIFY(!m_page->LapLogVisible());
 }
 
