@@ -27,7 +27,14 @@ public:
         const auto ns
             = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch())
                   .count();
-        arm(ns);
+        if (!arm(TFD_TIMER_ABSTIME, ns)) {
+            // A refused deadline would leave the timer disarmed and the thread asleep for good:
+            // wait out what is left of it instead.
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                deadline - std::chrono::steady_clock::now())
+                                  .count();
+            arm(0, left);
+        }
     }
 
     void wait() override
@@ -36,11 +43,13 @@ public:
         while (read(m_fd, &expirations, sizeof expirations) < 0 && errno == EINTR) { }
     }
 
-    // An absolute time long past: the timer expires at once and stays expired.
-    void wake() override { arm(1); }
+    // One nanosecond from now: the timer expires at once and stays expired. Relative, so that
+    // nothing that shifts absolute times (a clock shim under test) can turn it into a refusal
+    // and leave a closing owner waiting on a thread that never wakes.
+    void wake() override { arm(0, 1); }
 
 private:
-    void arm(std::int64_t ns)
+    bool arm(int flags, std::int64_t ns)
     {
         itimerspec value {};
         // An all-zero value would disarm the timer; steady_clock never reads zero after boot.
@@ -48,7 +57,7 @@ private:
             ns = 1;
         value.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
         value.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
-        timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &value, nullptr);
+        return timerfd_settime(m_fd, flags, &value, nullptr) == 0;
     }
 
     int m_fd;

@@ -11,6 +11,8 @@ packages=(
     # tests: a private desktop, sound server and the tools that look at them
     xvfb openbox x11-utils xdotool wmctrl xclip imagemagick dbus dbus-x11 at-spi2-core
     pulseaudio pulseaudio-utils python3 python3-numpy python3-pyatspi tzdata
+    # the wall clock moved under the program (daylight-saving days, a suspend)
+    faketime
     # a Wayland session to run in: a headless compositor with XWayland, and Qt's Wayland
     # platform, which the program must pass over for XWayland
     weston xwayland qt6-wayland

@@ -128,6 +128,17 @@ class Desktop:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         self.processes.append(_ForkedProcess(pid))
 
+    def start_system_bus(self):
+        """Starts a private bus that the programs started from now on take for the system bus
+        (a stand-in for logind, say, can own its names there); returns its address."""
+        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                              "--print-pid=1"], env=self.env, capture_output=True, text=True,
+                             check=True).stdout.split()
+        address, pid = out[0], int(out[1])
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
+        self.processes.append(_ForkedProcess(pid))
+        return address
+
     def _start_xvfb(self, timeout=10.0):
         # Xvfb picks a free display itself and writes its number to the pipe once it accepts
         # clients, so this drives only the server it started, also beside other tests.
@@ -245,16 +256,18 @@ class Desktop:
             self._installed[binary] = shutil.copy2(binary, folder)
         return self._installed[binary]
 
-    def launch(self, binary, cwd=None, env=None, in_place=False):
+    def launch(self, binary, cwd=None, env=None, in_place=False, prefix=()):
         """Starts the installed copy of binary (see install), or with in_place the binary
-        itself where it lies (an installed program)."""
+        itself where it lies (an installed program). prefix is a command that runs first and
+        then executes the program in its own process (unshare, say), given as the argv before
+        the program's path."""
         program = binary if in_place else self.install(binary)
         full_env = dict(self.env)
         full_env.update(env or {})
         log_path = os.path.join(self.tmp, f"app-{len(self.processes)}.log")
         with open(log_path, "w") as log:
-            proc = subprocess.Popen([program], env=full_env, cwd=cwd or self.tmp, stdout=log,
-                                    stderr=subprocess.STDOUT)
+            proc = subprocess.Popen([*prefix, program], env=full_env, cwd=cwd or self.tmp,
+                                    stdout=log, stderr=subprocess.STDOUT)
         self.processes.append(proc)
         return App(self, proc, log_path, os.path.join(os.path.dirname(program), "Zelvane.ini"))
 
