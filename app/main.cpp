@@ -3,6 +3,7 @@
 #include "common/SettingsLocation.h"
 #include "components/PCSpk.h"
 #include "components/ThdTimerClock.h"
+#include "pages/alarm/AlarmFolder.h"
 #include "pages/alarm/AlarmPage.h"
 #include "platform/Application.h"
 #include "platform/DesktopNotifications.h"
@@ -17,6 +18,33 @@
 #include <QDir>
 #include <cstdio>
 #include <optional>
+
+namespace {
+
+/// Makes the alarm folder of this start ready and enters it: the alarm files are named relative
+/// to the working folder. Where the user's data folder cannot be used, the alarms stay in the
+/// home folder, as they did before there was one, and standard error says why.
+QString enterAlarmFolder()
+{
+    const QString working = QDir::currentPath();
+    const QString home = QDir::homePath();
+    const QString folder = AlarmFolder::Choose(
+        working, home, AlarmFolder::UserDataFolder(home, qEnvironmentVariable("XDG_DATA_HOME")));
+    if (folder == working)
+        return working;
+    try {
+        AlarmFolder::Prepare(folder, home);
+        if (!QDir::setCurrent(folder))
+            throw AppError(QStringLiteral("Cannot enter folder %1").arg(folder));
+    } catch (const AppError& error) {
+        std::fprintf(stderr, "zelvane: the alarms stay in %s: %s\n", qUtf8Printable(home),
+            qUtf8Printable(error.message()));
+        return working;
+    }
+    return folder;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,7 +64,7 @@ int main(int argc, char** argv)
 
     // One program per alarm folder: a second window's close would overwrite the first one's
     // alarms. A later start brings the running window forward instead.
-    SingleInstance instance(QDir::currentPath());
+    SingleInstance instance(enterAlarmFolder());
     if (!instance.isFirst()) {
         if (!instance.lockFailure().isEmpty()) {
             std::fprintf(stderr,

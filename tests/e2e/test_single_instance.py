@@ -1,7 +1,10 @@
 """One program per alarm folder, with two real processes: a second start in the same current
 folder brings the running window forward and exits; one in another folder runs on its own; a
-program killed without a chance to clean up does not block the next start."""
+program killed without a chance to clean up does not block the next start. Started in the home
+folder, as a desktop's menu starts it, the alarms are those of the user's data folder, into which
+an earlier version's alarm files are copied once, and the one program is that folder's."""
 
+import os
 import signal
 import subprocess
 import unittest
@@ -46,6 +49,31 @@ class SingleInstance(unittest.TestCase):
             self.assertEqual(first.windows(), [wid])
             self.assertIsNone(first.proc.poll())
             first.assert_clean_exit(self)
+
+    def test_a_start_in_the_home_folder_keeps_its_alarms_in_the_data_folder(self):
+        old = {"ZVAlarms.txt": b"Renew passport\r\n",
+               "ZVAlarmTimes.txt": b"21 Dec 2036 09:00:00\r\n", "ZVAlarmSet.txt": b"Date\r\n"}
+        with Desktop() as desk:
+            home = desk.env["HOME"]
+            data = os.path.join(home, "data", "zelvane")
+            for name, content in old.items():
+                with open(os.path.join(home, name), "wb") as f:
+                    f.write(content)
+            env = {"LANG": "C", "LC_ALL": "C", "XDG_DATA_HOME": os.path.join(home, "data")}
+            first = desk.launch(desktop.BINARY, cwd=home, env=env)
+            first.wait_window(timeout=TIMEOUT)
+            # The data folder is the alarm folder: a start there finds the program running.
+            second = desk.launch(desktop.BINARY, cwd=data, env=env)
+            second.proc.wait(timeout=TIMEOUT)
+            self.assertIn("already running in this folder", second.read_output())
+            first.assert_clean_exit(self)
+            for name, content in old.items():
+                with open(os.path.join(data, name), "rb") as f:
+                    self.assertEqual(f.read(), content, name)
+                # The originals stay for an earlier version.
+                with open(os.path.join(home, name), "rb") as f:
+                    self.assertEqual(f.read(), content, name)
+            self.assertEqual(os.stat(data).st_mode & 0o777, 0o700)
 
     def test_other_folders_run_on_their_own(self):
         with Desktop() as desk:
