@@ -6,6 +6,7 @@
 #include "pages/alarm/AlarmFolder.h"
 #include "pages/alarm/AlarmPage.h"
 #include "platform/Application.h"
+#include "platform/ApplicationIcon.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/DisplayStart.h"
 #include "platform/ErrorBoundary.h"
@@ -60,6 +61,9 @@ int main(int argc, char** argv)
     openGuard.reset();
     // Links the windows to the desktop entry (its icon and name in the task bar).
     TApplication::setDesktopFileName(QStringLiteral(ZELVANE_APP_ID));
+    // The hourglass for every window: the main window, the compact strip, the lap log and the
+    // message boxes take the application's icon.
+    TApplication::setWindowIcon(ApplicationIcon());
     TApplication::setTitle(QStringLiteral("Zelvane"));
 
     // One program per alarm folder: a second window's close would overwrite the first one's

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     # build
     cmake ninja-build g++ pkg-config clang-format qt6-base-dev qt6-qpa-plugins libgl-dev
-    libpulse-dev
+    libpulse-dev librsvg2-bin
     # the look the fixed layout was drawn for
     fonts-liberation2
     # tests: a private desktop, sound server and the tools that look at them

@@ -1,11 +1,43 @@
 """The real zelvane binary on a real X server: the main window as the desktop sees it."""
 
 import datetime
+import os
+import subprocess
 import time
 import unittest
 
+import numpy as np
+
 import desktop
 from desktop import Desktop
+
+ICON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data",
+                    "org.example.Zelvane.svg")
+
+
+def window_icons(desk, wid):
+    """The images of a window's _NET_WM_ICON: {(width, height): RGBA array}."""
+    raw = desk.run(["xprop", "-id", str(wid), "-notype", "32c", "_NET_WM_ICON"])
+    if "=" not in raw:
+        return {}
+    values = np.array([int(v) for v in raw.split("=", 1)[1].split(",")], dtype=np.uint64)
+    images, at = {}, 0
+    while at + 2 <= len(values):
+        width, height = int(values[at]), int(values[at + 1])
+        argb = values[at + 2:at + 2 + width * height].astype(np.uint32)
+        at += 2 + width * height
+        channels = [(argb >> shift) & 0xFF for shift in (16, 8, 0, 24)]
+        images[(width, height)] = np.stack(channels, axis=-1).reshape(height, width, 4)
+    return images
+
+
+def drawn(size):
+    """The desktop entry's icon drawn at size, as RGBA."""
+    png = subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), ICON],
+                         capture_output=True, check=True).stdout
+    raw = subprocess.run(["convert", "png:-", "-depth", "8", "rgba:-"], input=png,
+                         capture_output=True, check=True).stdout
+    return np.frombuffer(raw, dtype=np.uint8).reshape(size, size, 4)
 
 
 class MainWindow(unittest.TestCase):
@@ -49,6 +81,17 @@ class MainWindow(unittest.TestCase):
                 time.sleep(0.05)
                 seen = placed()
             self.assertEqual(seen, expected)
+            app.assert_clean_exit(self)
+
+    def test_window_icon_is_the_hourglass(self):
+        with Desktop() as desk:
+            app, wid = self.start(desk)
+            icons = window_icons(desk, wid)
+            self.assertTrue({(16, 16), (32, 32), (48, 48)} <= set(icons), sorted(icons))
+            for size in (16, 32, 48):
+                difference = np.abs(icons[(size, size)].astype(int) - drawn(size).astype(int))
+                # The same picture, give or take the rounding of premultiplied colour.
+                self.assertLess(np.percentile(difference, 99), 8, size)
             app.assert_clean_exit(self)
 
     def test_stopwatch_title_follows_real_presses(self):
