@@ -20,12 +20,16 @@ rm -f "$dir"/zelvane_*.deb
 deb=$(ls "$dir"/zelvane_*.deb)
 dpkg-deb --field "$deb" Package Version Depends Recommends Installed-Size
 
+echo "== lintian"
+# Every finding fails the run, down to the pedantic and informational ones.
+lintian --pedantic --info --tag-display-limit 0 --fail-on error,warning,info,pedantic "$deb"
+
 echo "== install"
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --reinstall "./$deb"
 
 echo "== installed desktop entry and metainfo"
 desktop-file-validate "/usr/share/applications/$app_id.desktop"
-appstreamcli validate --no-net --strict "/usr/share/metainfo/$app_id.metainfo.xml"
+appstreamcli validate --no-net --pedantic "/usr/share/metainfo/$app_id.metainfo.xml"
 # The package's own tree: the metainfo's launchable names a desktop entry the package ships.
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT

@@ -11,6 +11,8 @@ packages=(
     # tests: a private desktop, sound server and the tools that look at them
     xvfb openbox x11-utils xdotool wmctrl xclip imagemagick dbus dbus-x11 at-spi2-core
     pulseaudio pulseaudio-utils python3 python3-numpy python3-pyatspi tzdata
+    # the soak run: the program's X resources, and the plots of its memory and beats
+    xrestop python3-matplotlib
     # the wall clock moved under the program (daylight-saving days, a suspend)
     faketime
     # a Wayland session to run in: a headless compositor with XWayland, and Qt's Wayland
@@ -22,7 +24,7 @@ packages=(
     # fuzzing: clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-dev
     # the Debian package and the checks of what it installs
-    dpkg-dev desktop-file-utils appstream
+    dpkg-dev desktop-file-utils appstream lintian
 )
 
 missing=()
