@@ -12,6 +12,7 @@ import os
 import select
 import shutil
 import subprocess
+import sys
 import time
 import unittest
 from zoneinfo import ZoneInfo
@@ -218,6 +219,7 @@ class ZoneChange(unittest.TestCase):
             changed = time.monotonic()
             title = app.wait_title(wid, shows_hour_of(berlin), TIMEOUT)
             followed = time.monotonic() - changed
+            print(f"the title followed the new zone in {followed:.2f} s", file=sys.stderr)
             self.assertTrue(shows_hour_of(berlin)(title), title)
             [ring] = service.notified(1)
             self.assertEqual(ring["body"], "Flight")

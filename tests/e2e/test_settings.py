@@ -85,10 +85,13 @@ class Settings(unittest.TestCase):
             app.assert_clean_exit(self)
             self.assertEqual(read_settings(app),
                              "[Position]\nTop=114\nLeft=186\n" + timer_keys(0))
-            # ... and three empty alarm files in the current directory.
+            # ... and three empty alarm files in the alarm folder: the user's data folder, since
+            # the program ran in the home folder.
+            data = os.path.join(desk.env["HOME"], ".local", "share", "zelvane")
             for name in ("ZVAlarms.txt", "ZVAlarmTimes.txt", "ZVAlarmSet.txt"):
                 with self.subTest(name):
-                    self.assertEqual(os.path.getsize(os.path.join(desk.tmp, name)), 0)
+                    self.assertEqual(os.path.getsize(os.path.join(data, name)), 0)
+                    self.assertFalse(os.path.exists(os.path.join(desk.tmp, name)))
 
             # The next run: moved, one hour on the Timer page, closed.
             app, wid = self.start(desk)

@@ -62,6 +62,11 @@ class InstalledPackage(unittest.TestCase):
                 os.path.join(desk.env["XDG_CONFIG_HOME"], "zelvane", "Zelvane.ini")))
             self.assertFalse(os.path.exists(os.path.join(os.path.dirname(desktop.BINARY),
                                                          "Zelvane.ini")))
+            # Started in the home folder, as from the menu: the alarms are in the data folder.
+            home = desk.env["HOME"]
+            self.assertTrue(os.path.isfile(
+                os.path.join(home, ".local", "share", "zelvane", "ZVAlarms.txt")))
+            self.assertFalse(os.path.exists(os.path.join(home, "ZVAlarms.txt")))
 
 
 if __name__ == "__main__":
