@@ -14,6 +14,7 @@
 #include "platform/ResumeWatcher.h"
 #include "platform/SessionGuard.h"
 #include "platform/SingleInstance.h"
+#include "platform/Translations.h"
 #include "platform/audio/SoundSystem.h"
 
 #include <QDir>
@@ -59,6 +60,9 @@ int main(int argc, char** argv)
     std::optional<DisplayOpenGuard> openGuard(std::in_place, ProcessEnvironment);
     TApplication application(arguments.count(), arguments.values());
     openGuard.reset();
+    // The texts in the language the environment asks for, before any window is made.
+    Translations::Install(application, ProcessEnvironment,
+        Translations::Folders(QCoreApplication::applicationDirPath()));
     // Links the windows to the desktop entry (its icon and name in the task bar).
     TApplication::setDesktopFileName(QStringLiteral(ZELVANE_APP_ID));
     // The hourglass for every window: the main window, the compact strip, the lap log and the

@@ -29,11 +29,11 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     Resize(false);
     for (QWidget** sheet : { &TabSheet1, &TabSheet2, &TabSheet4, &TabSheet5, &TabSheet6 })
         *sheet = new QWidget;
-    PageControl1->addTab(TabSheet1, QStringLiteral("Timer"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Alarm"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("Stopwatch"));
-    PageControl1->addTab(TabSheet5, QStringLiteral("Tempo"));
-    PageControl1->addTab(TabSheet6, QStringLiteral("About"));
+    PageControl1->addTab(TabSheet1, tr("Timer", "a tab"));
+    PageControl1->addTab(TabSheet2, tr("Alarm", "a tab"));
+    PageControl1->addTab(TabSheet4, tr("Stopwatch", "a tab"));
+    PageControl1->addTab(TabSheet5, tr("Tempo", "a tab"));
+    PageControl1->addTab(TabSheet6, tr("About", "a tab"));
     Speaker = new TPCSpeaker(
         this, environment.speakerPorts, environment.ticks, environment.messagePump);
 

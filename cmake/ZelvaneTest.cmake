@@ -1,12 +1,13 @@
 # zelvane_add_test(<name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>] [LABELS <labels...>])
-# Registers one QtTest executable with CTest, pinned to the offscreen platform, UTC and the C locale
-# unless ENV overrides them.
+# Registers one QtTest executable with CTest, pinned to the offscreen platform, UTC, the C locale
+# and English texts (LANGUAGE=en, whatever the developer's desktop speaks) unless ENV overrides
+# them.
 function(zelvane_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
-    set(env QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C LC_ALL=C ${ARG_ENV})
+    set(env QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C LC_ALL=C LANGUAGE=en ${ARG_ENV})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()

@@ -498,7 +498,8 @@ TDateTime DateTimeTextCodec::fromText(const QString& text) const
             return EncodeDateTime(QDate(fields.year, fields.month, fields.day),
                 QTime(fields.hour, fields.minute, fields.second));
     }
-    throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(QuotedInError(text)));
+    throw AppError(QT_TRANSLATE_NOOP("AppError", "'%1' is not a valid date and time"),
+        { QuotedInError(text) });
 }
 
 QString QuotedInError(const QString& text)

@@ -94,9 +94,9 @@ std::pair<qsizetype, qsizetype> findSection(const QList<QByteArray>& lines, QStr
     return { first, lines.size() };
 }
 
-QString unableToWrite(const QString& fileName)
+AppError unableToWrite(const QString& fileName)
 {
-    return QStringLiteral("Unable to write to %1").arg(fileName);
+    return AppError(QT_TRANSLATE_NOOP("AppError", "Unable to write to %1"), { fileName });
 }
 
 } // namespace
@@ -216,7 +216,7 @@ void ProfileFile::writeValue(QStringView section, QStringView key, const QString
         current.close();
     } else if (QFileInfo::exists(m_fileName)) {
         // A file that is there but cannot be read is not replaced by one holding only this key.
-        throw AppError(unableToWrite(m_fileName));
+        throw unableToWrite(m_fileName);
     }
 
     QList<QByteArray> lines = splitLines(data);
@@ -257,5 +257,5 @@ void ProfileFile::writeValue(QStringView section, QStringView key, const QString
     const QByteArray contents = lines.join('\n') + '\n';
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()
         || !file.commit())
-        throw AppError(unableToWrite(m_fileName));
+        throw unableToWrite(m_fileName);
 }

@@ -50,7 +50,7 @@ public:
     int hour() const override { return 0; }
     int minute() const override { return 0; }
     void setTimeSilently(int, int) override { }
-    void showClock(const QString&, const QString&, const QString&) override { }
+    void showClock(const QString&, const QString&, bool) override { }
     bool everyDay() const override { return true; }
     void setEveryDay(bool) override { }
     TDateTime alarmDate() const override { return 0; }
@@ -58,6 +58,7 @@ public:
     bool messagePlaceholder() const override { return true; }
     QString messageText() const override { return {}; }
     void setMessage(bool, const QString&) override { }
+    QString placeholderText() const override { return {}; }
     void refuseMessage() override { }
     int selectedIndex() const override { return -1; }
     bool snoozeEnabled() const override { return snooze; }

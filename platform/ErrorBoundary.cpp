@@ -5,6 +5,14 @@
 
 #include <QApplication>
 
+QString ErrorText(const AppError& error)
+{
+    if (!error.sourceText())
+        return error.message();
+    return AppError::Fill(
+        QCoreApplication::translate(AppError::Context, error.sourceText()), error.arguments());
+}
+
 void ShowException(const QString& text)
 {
     MessageBoxes::information(QApplication::activeWindow(), ApplicationTitle::text(), text);

@@ -11,14 +11,17 @@
 /// application title. The program goes on.
 void ShowException(const QString& text);
 
+/// An error's text in the user's language: its marked text translated, with its values put in.
+QString ErrorText(const AppError& error);
+
 /// Runs a step; an error raised inside ends it there and comes back as the text a box would
-/// show. Empty when the step ran to its end.
+/// show, in the user's language. Empty when the step ran to its end.
 template<typename Step> std::optional<QString> ErrorOf(Step&& step) noexcept
 {
     try {
         step();
     } catch (const AppError& error) {
-        return error.message();
+        return ErrorText(error);
     } catch (const std::exception& error) {
         return QString::fromLocal8Bit(error.what());
     }

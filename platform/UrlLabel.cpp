@@ -53,7 +53,7 @@ TUrlLabel::TUrlLabel(QWidget* owner) : QLabel(owner), m_activeColor(kPurple)
     setFont(underlined);
 
     m_popupMenu = new QMenu(this);
-    QAction* copy = m_popupMenu->addAction(QStringLiteral("Copy"));
+    QAction* copy = m_popupMenu->addAction(tr("Copy"));
     connect(copy, &QAction::triggered, this, Guarded(this, &TUrlLabel::CopyClick));
 }
 

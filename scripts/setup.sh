@@ -6,6 +6,9 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config clang-format qt6-base-dev qt6-qpa-plugins libgl-dev
     libpulse-dev librsvg2-bin
+    # the translations: lupdate and lrelease (the .ts files to .qm), and Qt's own texts in the
+    # user's language
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     # the look the fixed layout was drawn for
     fonts-liberation2
     # tests: a private desktop, sound server and the tools that look at them

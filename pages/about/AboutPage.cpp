@@ -43,13 +43,15 @@ AboutPage::AboutPage(QWidget* sheet, const TickSource& ticks) : TabSheet6(sheet)
     Label6->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
     WebinfoPanel = makePanel(TabSheet6, { 8, 112, 153, 49 });
-    HomePageLabel = makeLink(WebinfoPanel, Maker::Name + QStringLiteral(" Home Page"),
-        Maker::HomePage, Maker::HomePage, { 24, 12, 95, 13 });
-    MailLabel = makeLink(WebinfoPanel, QStringLiteral("E-mail us"),
+    HomePageLabel
+        = makeLink(WebinfoPanel, tr("%1 Home Page", "%1 is the maker's name").arg(Maker::Name),
+            Maker::HomePage, Maker::HomePage, { 24, 12, 95, 13 });
+    MailLabel = makeLink(WebinfoPanel, tr("E-mail us"),
         QStringLiteral("mailto:") + Maker::MailAddress, Maker::MailAddress, { 48, 28, 42, 13 });
 }
 
 QString AboutPage::StatusText() const
 {
-    return QStringLiteral("Zelvane : ") + m_codec.toText(m_ticks.now());
+    return tr("Zelvane : %1", "the window title; %1 is the date and time now")
+        .arg(m_codec.toText(m_ticks.now()));
 }

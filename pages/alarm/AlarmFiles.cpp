@@ -19,7 +19,7 @@ namespace {
 
 AppError cannotCreate(const QString& name)
 {
-    return AppError(QStringLiteral("Cannot create file %1").arg(name));
+    return AppError(QT_TRANSLATE_NOOP("AppError", "Cannot create file %1"), { name });
 }
 
 } // namespace
@@ -220,7 +220,7 @@ bool writeAll(int fd, const QByteArray& bytes, const std::function<void(qint64)>
 
 bool AlarmFiles::ReadLines(const QString& directory, const QString& name, QStringList& lines)
 {
-    const AppError cannotOpen(QStringLiteral("Cannot open file %1").arg(name));
+    const AppError cannotOpen(QT_TRANSLATE_NOOP("AppError", "Cannot open file %1"), { name });
     // In a shared folder another user's link could show any file of this user's as alarms.
     const QString path = replacedPath(directory, name);
     if (path.isEmpty())

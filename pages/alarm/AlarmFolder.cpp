@@ -37,14 +37,14 @@ void AlarmFolder::Prepare(const QString& dataFolder, const QString& home)
             ::mkdir(QFile::encodeName(path).constData(), 0700);
     }
     if (!QFileInfo(dataFolder).isDir())
-        throw AppError(QStringLiteral("Cannot create folder %1").arg(dataFolder));
+        throw AppError(QT_TRANSLATE_NOOP("AppError", "Cannot create folder %1"), { dataFolder });
     if (AlarmFiles::AnyExists(dataFolder) || !AlarmFiles::AnyExists(home))
         return;
     // Read with the files' own rules (a save that a kill interrupted put right first), written
     // with their all-or-nothing save: a copy cut short leaves the data folder without alarms,
     // and the next start copies again.
     if (const QString stuck = AlarmFiles::FinishInterruptedSave(home); !stuck.isEmpty())
-        throw AppError(QStringLiteral("Cannot open file %1").arg(stuck));
+        throw AppError(QT_TRANSLATE_NOOP("AppError", "Cannot open file %1"), { stuck });
     std::array<QStringList, 3> lines;
     const std::array<const QString*, 3> names
         = { &AlarmFiles::MessagesFile, &AlarmFiles::TimesFile, &AlarmFiles::KindsFile };

@@ -1,7 +1,6 @@
 // The Alarm page: its controls, the handlers and the view the alarm rules work on.
 #include "pages/alarm/AlarmPage.h"
 
-#include "common/Captions.h"
 #include "common/DateTimeText.h"
 #include "pages/PageHost.h"
 #include "pages/alarm/AlarmRules.h"
@@ -29,7 +28,6 @@
 
 namespace {
 
-const QString kSetAlarm = QStringLiteral("Set Alarm");
 const QString kOkAction = QStringLiteral("ok");
 const QString kSnoozeAction = QStringLiteral("snooze");
 const QColor kSilver(192, 192, 192);
@@ -53,11 +51,11 @@ public:
         m_page.TrackBarMinutes->setValue(minute);
     }
 
-    void showClock(const QString& hours, const QString& minutes, const QString& amPm) override
+    void showClock(const QString& hours, const QString& minutes, bool pm) override
     {
         m_page.PanelMinutes->setText(minutes);
         m_page.PanelHours->setText(hours);
-        m_page.PanelAMPM->setText(amPm);
+        m_page.PanelAMPM->setText(AmPmText(pm));
     }
 
     bool everyDay() const override { return m_page.rbEvDay->isChecked(); }
@@ -88,11 +86,16 @@ public:
         m_page.eAlarmMessage->setCursorPosition(0);
     }
 
+    QString placeholderText() const override
+    {
+        return AlarmPage::tr("<Click here and type the alarm message>");
+    }
+
     void refuseMessage() override
     {
         QWidget* window = m_page.TabSheet2->window();
         MessageBoxes::information(window, TApplication::Title(),
-            QStringLiteral("You must type an alarm message."), window->pos() + QPoint(60, 118));
+            AlarmPage::tr("You must type an alarm message."), window->pos() + QPoint(60, 118));
     }
 
     int selectedIndex() const override
@@ -103,10 +106,11 @@ public:
 
     bool snoozeEnabled() const override { return m_page.ButtonSnooze->isEnabled(); }
     void setSnoozeEnabled(bool enabled) override { m_page.ButtonSnooze->setEnabled(enabled); }
-    bool composing() const override { return m_page.ButtonAlarmSet->text() == kSetAlarm; }
+    bool composing() const override { return m_page.m_composing; }
     void setComposing(bool composing) override
     {
-        m_page.ButtonAlarmSet->setText(composing ? kSetAlarm : Captions::OK);
+        m_page.m_composing = composing;
+        m_page.ButtonAlarmSet->setText(AlarmSetCaption(composing));
     }
 
     void setRingingTime(const QString& text) override { m_page.PanelAlarm->setText(text); }
@@ -133,7 +137,7 @@ public:
         if (DesktopNotifications* notifications = m_page.m_host.Notifications()) {
             notifications->post(DesktopNotifications::Alert::Alarm, m_page.PanelAlarm->text(),
                 m_page.lAlarm->text(),
-                { kOkAction, Captions::OK, kSnoozeAction, m_page.ButtonSnooze->text() });
+                { kOkAction, AlarmSetCaption(false), kSnoozeAction, m_page.ButtonSnooze->text() });
         }
     }
     void soundAlarm() override { m_page.m_host.SoundAlarm(); }
@@ -141,6 +145,16 @@ public:
 private:
     AlarmPage& m_page;
 };
+
+QString AlarmPage::AlarmSetCaption(bool composing)
+{
+    return composing ? tr("Set Alarm") : tr("OK");
+}
+
+QString AlarmPage::AmPmText(bool pm)
+{
+    return pm ? tr("PM") : tr("AM");
+}
 
 namespace {
 
@@ -214,26 +228,26 @@ AlarmPage::AlarmPage(QWidget* sheet, PageHost& host, const TickSource& ticks)
     : TabSheet2(sheet), m_host(host), m_ticks(ticks)
 {
     QWidget* page = TabSheet2;
-    GroupBoxAlarmTime = new QGroupBox(QStringLiteral("Alarm set time"), page);
+    GroupBoxAlarmTime = new QGroupBox(tr("Alarm set time"), page);
     GroupBoxAlarmTime->setGeometry(0, 0, 289, 129);
     QWidget* group = GroupBoxAlarmTime;
-    TrackBarHours = makeTrackBar(group, { 8, 28, 25, 96 }, 23, QStringLiteral("Alarm hour"));
-    TrackBarMinutes = makeTrackBar(group, { 43, 28, 25, 96 }, 59, QStringLiteral("Alarm minute"));
+    TrackBarHours = makeTrackBar(group, { 8, 28, 25, 96 }, 23, tr("Alarm hour"));
+    TrackBarMinutes = makeTrackBar(group, { 43, 28, 25, 96 }, 59, tr("Alarm minute"));
     PanelHours = makePanel(group, QStringLiteral("12"), { 12, 16, 13, 17 });
     Paneldots = makePanel(group, QStringLiteral(":"), { 24, 16, 9, 17 });
     PanelMinutes = makePanel(group, QStringLiteral("00"), { 32, 16, 13, 17 });
-    PanelAMPM = makePanel(group, QStringLiteral("AM"), { 48, 16, 17, 17 });
-    rbEvDay = new QRadioButton(QStringLiteral("Every Day"), group);
+    PanelAMPM = makePanel(group, AmPmText(false), { 48, 16, 17, 17 });
+    rbEvDay = new QRadioButton(tr("Every Day"), group);
     rbEvDay->setGeometry(80, 16, 73, 17);
     rbEvDay->setChecked(true);
     rbSpecDate = new QRadioButton(group);
     rbSpecDate->setGeometry(160, 16, 17, 17);
-    rbSpecDate->setAccessibleName(QStringLiteral("On the date"));
+    rbSpecDate->setAccessibleName(tr("On the date"));
     deAlarm = new QDateEdit(group);
     deAlarm->setGeometry(176, 13, 105, 22);
     deAlarm->setCalendarPopup(true);
     deAlarm->setDisplayFormat(ShortDateFormat(QLocale::system()));
-    deAlarm->setAccessibleName(QStringLiteral("Alarm date"));
+    deAlarm->setAccessibleName(tr("Alarm date"));
     // A date before 1900 would hold its time of day as a subtracted fraction, which the sum of
     // the date and the track bars' hours and minutes does not give.
     deAlarm->setMinimumDate(QDate(1900, 1, 1));
@@ -241,7 +255,7 @@ AlarmPage::AlarmPage(QWidget* sheet, PageHost& host, const TickSource& ticks)
     eAlarmMessage->setGeometry(80, 40, 201, 21);
     // Messages of any length are kept whole.
     eAlarmMessage->setMaxLength(std::numeric_limits<int>::max());
-    eAlarmMessage->setAccessibleName(QStringLiteral("Alarm message"));
+    eAlarmMessage->setAccessibleName(tr("Alarm message"));
     lbAlarms = new QListView(group);
     lbAlarms->setGeometry(80, 64, 201, 57);
     // Deleting the selected alarm leaves no alarm selected, rather than moving the selection
@@ -262,7 +276,7 @@ AlarmPage::AlarmPage(QWidget* sheet, PageHost& host, const TickSource& ticks)
     lbAlarms->setTextElideMode(Qt::ElideRight);
     // A long message is elided: a horizontal scroll bar would take one of the four rows.
     lbAlarms->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lbAlarms->setAccessibleName(QStringLiteral("Alarms"));
+    lbAlarms->setAccessibleName(tr("Alarms"));
 
     PanelAlarm = new QLabel(page);
     PanelAlarm->setGeometry(0, 0, 289, 129);
@@ -285,9 +299,9 @@ AlarmPage::AlarmPage(QWidget* sheet, PageHost& host, const TickSource& ticks)
     lAlarm->setPalette(black);
     PanelAlarm->hide();
 
-    BAlarmDelete = MakeButton(page, QStringLiteral("Delete Alarm"), { 0, 136, 89, 25 });
-    ButtonAlarmSet = MakeButton(page, kSetAlarm, { 96, 136, 97, 25 });
-    ButtonSnooze = MakeButton(page, QStringLiteral("Snooze"), { 200, 136, 89, 25 });
+    BAlarmDelete = MakeButton(page, tr("Delete Alarm"), { 0, 136, 89, 25 });
+    ButtonAlarmSet = MakeButton(page, AlarmSetCaption(true), { 96, 136, 97, 25 });
+    ButtonSnooze = MakeButton(page, tr("Snooze"), { 200, 136, 89, 25 });
     ButtonSnooze->setEnabled(false);
 
     View view(*this);
@@ -409,7 +423,8 @@ bool AlarmPage::MayClose() const
     // decides whether to close all the same.
     return !Store.UnsavedChanges()
         || MessageBoxes::question(TabSheet2->window(), TApplication::Title(),
-            Store.SaveRefusal() + QStringLiteral(" Close anyway?"));
+            tr("%1 Close anyway?", "%1 says why the alarms cannot be saved")
+                .arg(ErrorText(Store.SaveRefusalError())));
 }
 
 void AlarmPage::Close()
@@ -419,5 +434,5 @@ void AlarmPage::Close()
 
 QString AlarmPage::StatusText() const
 {
-    return QStringLiteral("Alarm");
+    return tr("Alarm", "the window title");
 }

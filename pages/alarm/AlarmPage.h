@@ -83,10 +83,19 @@ public:
     QPushButton* ButtonAlarmSet = nullptr;
     QPushButton* ButtonSnooze = nullptr;
 
+    /// The alarm button's caption: "Set Alarm" while composing, "OK" while an alarm rings; in
+    /// the user's language.
+    static QString AlarmSetCaption(bool composing);
+    /// The clock's "AM" or "PM", in the user's language.
+    static QString AmPmText(bool pm);
+
 private:
     class View;
 
     PageHost& m_host;
     const TickSource& m_ticks;
+    /// Composing (the alarm button sets an alarm) or ringing (it acknowledges): the button's
+    /// caption shows it, and the handlers ask it.
+    bool m_composing = true;
     bool m_closed = false;
 };

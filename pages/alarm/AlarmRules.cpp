@@ -79,19 +79,18 @@ TDateTime NextDailyTime(TDateTime due, TDateTime now)
 
 void ResetAlarmMessage(AlarmView& view)
 {
-    view.setMessage(true, QStringLiteral("<Click here and type the alarm message>"));
+    view.setMessage(true, view.placeholderText());
 }
 
 ClockPanels AlarmClockPanels(int hour, int minute)
 {
-    return { QString::number((hour + 23) % 12 + 1), TwoDigits(minute),
-        hour > 11 ? QStringLiteral("PM") : QStringLiteral("AM") };
+    return { QString::number((hour + 23) % 12 + 1), TwoDigits(minute), hour > 11 };
 }
 
 void ShowAlarmPanels(AlarmView& view)
 {
     const ClockPanels panels = AlarmClockPanels(view.hour(), view.minute());
-    view.showClock(panels.hours, panels.minutes, panels.amPm);
+    view.showClock(panels.hours, panels.minutes, panels.pm);
 }
 
 void AlarmDateEntered(AlarmView& view)

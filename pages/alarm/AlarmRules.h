@@ -23,8 +23,8 @@ public:
     virtual int minute() const = 0;
     /// Sets both track bars, each clamped to its range, without raising their change event.
     virtual void setTimeSilently(int hour, int minute) = 0;
-    /// The three clock panels.
-    virtual void showClock(const QString& hours, const QString& minutes, const QString& amPm) = 0;
+    /// The three clock panels: the hour, the minute, and AM (pm false) or PM.
+    virtual void showClock(const QString& hours, const QString& minutes, bool pm) = 0;
 
     /// "Every Day" checked (true) or the one-date switch checked (false).
     virtual bool everyDay() const = 0;
@@ -38,6 +38,8 @@ public:
     virtual QString messageText() const = 0;
     /// Sets the message field's colour (silver for the placeholder, black else), then its text.
     virtual void setMessage(bool placeholder, const QString& text) = 0;
+    /// The text the message field shows in its placeholder state, in the user's language.
+    virtual QString placeholderText() const = 0;
     /// Shows "You must type an alarm message." and returns when it is answered.
     virtual void refuseMessage() = 0;
 
@@ -74,7 +76,8 @@ struct ClockPanels
 {
     QString hours;
     QString minutes;
-    QString amPm;
+    /// PM rather than AM.
+    bool pm = false;
 };
 ClockPanels AlarmClockPanels(int hour, int minute);
 
@@ -113,5 +116,6 @@ TDateTime NextDailyTime(TDateTime due, TDateTime now);
 /// The snooze interval: five minutes, added to the clock in long double before the sum is
 /// rounded to a date-time value.
 inline constexpr long double kSnoozeInterval = 1.0L / 288;
-/// Appended to the message of a snooze alarm.
+/// Appended to the message of a snooze alarm. Part of the message the alarm files keep, so the
+/// same in every language: a file reads the same whatever language wrote it.
 inline const QString kSnoozeSuffix = QStringLiteral(" : Snooze");

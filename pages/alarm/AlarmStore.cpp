@@ -6,7 +6,7 @@ namespace {
 
 [[noreturn]] void outOfBounds()
 {
-    throw AppError(QStringLiteral("List index out of bounds"));
+    throw AppError(QT_TRANSLATE_NOOP("AppError", "List index out of bounds"), {});
 }
 
 const QString& entry(const QStringList& list, int i)
@@ -117,7 +117,7 @@ void AlarmStore::LoadAlarmFiles(const QString& directory)
         // A save that a kill interrupted is put right before anything is read.
         if (const QString stuck = AlarmFiles::FinishInterruptedSave(directory); !stuck.isEmpty()) {
             reading = stuck;
-            throw AppError(QStringLiteral("Cannot open file %1").arg(stuck));
+            throw AppError(QT_TRANSLATE_NOOP("AppError", "Cannot open file %1"), { stuck });
         }
         QStringList lines;
         if (AlarmFiles::ReadLines(directory, reading, lines))
@@ -143,8 +143,14 @@ QString AlarmStore::SaveRefusal() const
 {
     if (SavesAllowed())
         return {};
-    return QStringLiteral("The alarms of this run cannot be saved: %1 could not be read at start.")
-        .arg(m_unreadFile);
+    return SaveRefusalError().message();
+}
+
+AppError AlarmStore::SaveRefusalError() const
+{
+    return AppError(QT_TRANSLATE_NOOP("AppError",
+                        "The alarms of this run cannot be saved: %1 could not be read at start."),
+        { m_unreadFile });
 }
 
 void AlarmStore::SaveAlarmFiles(const QString& directory, const AlarmFiles::SaveProbe& probe)
@@ -153,7 +159,7 @@ void AlarmStore::SaveAlarmFiles(const QString& directory, const AlarmFiles::Save
         // Never in silence: the first change that is not saved says why, once.
         if (m_changes > 0 && !m_refusalReported) {
             m_refusalReported = true;
-            throw AppError(SaveRefusal());
+            throw SaveRefusalError();
         }
         return;
     }

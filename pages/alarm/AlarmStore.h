@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/AppError.h"
 #include "common/DateTimeText.h"
 #include "pages/alarm/AlarmFiles.h"
 
@@ -75,6 +76,8 @@ public:
     /// Why this run's alarms cannot be saved, naming the file that could not be read; empty
     /// while they can.
     QString SaveRefusal() const;
+    /// The same as an error, whose text the error boundary shows in the user's language.
+    AppError SaveRefusalError() const;
     /// Alarms were set, changed or deleted in a run that cannot save them.
     bool UnsavedChanges() const { return !SavesAllowed() && m_changes > 0; }
 

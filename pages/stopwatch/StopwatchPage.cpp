@@ -1,7 +1,6 @@
 // The Stopwatch page: its controls and handlers. The arithmetic is in StopwatchRules.
 #include "pages/stopwatch/StopwatchPage.h"
 
-#include "common/Captions.h"
 #include "common/TickSource.h"
 #include "common/TimeText.h"
 #include "pages/PageHost.h"
@@ -14,6 +13,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+QString StopwatchPage::StartCaption(bool running)
+{
+    return running ? tr("Stop") : tr("Start");
+}
+
+QString StopwatchPage::SmallCaption(bool compact)
+{
+    return compact ? tr("Big", "back to the full window") : tr("Small", "to the compact strip");
+}
 
 namespace {
 
@@ -47,45 +56,38 @@ StopwatchPage::StopwatchPage(QWidget* sheet, PageHost& host, const TickSource& t
     connect(SWTimer, &QTimer::timeout, this, Guarded(this, &StopwatchPage::SWTimerTimer));
 
     QWidget* page = TabSheet4;
-    LabelCurrentTime
-        = MakeLabel(page, QStringLiteral("Stopwatch Time:"), { 10, 13, 80, 13 }, Qt::AlignRight);
-    LabelCurrentLap
-        = MakeLabel(page, QStringLiteral("Current Lap:"), { 8, 39, 82, 13 }, Qt::AlignRight);
-    LabelLapNum
-        = MakeLabel(page, QStringLiteral("Completed laps:"), { 8, 65, 82, 13 }, Qt::AlignRight);
-    LabelTotLapTime
-        = MakeLabel(page, QStringLiteral("Total lap Time:"), { 20, 91, 70, 13 }, Qt::AlignRight);
-    LabelLapLast
-        = MakeLabel(page, QStringLiteral("Last lap time:"), { 8, 117, 82, 13 }, Qt::AlignRight);
-    LabelLapAvg
-        = MakeLabel(page, QStringLiteral("Average lap time:"), { 8, 143, 82, 13 }, Qt::AlignRight);
+    LabelCurrentTime = MakeLabel(page, tr("Stopwatch Time:"), { 10, 13, 80, 13 }, Qt::AlignRight);
+    LabelCurrentLap = MakeLabel(page, tr("Current Lap:"), { 8, 39, 82, 13 }, Qt::AlignRight);
+    LabelLapNum = MakeLabel(page, tr("Completed laps:"), { 8, 65, 82, 13 }, Qt::AlignRight);
+    LabelTotLapTime = MakeLabel(page, tr("Total lap Time:"), { 20, 91, 70, 13 }, Qt::AlignRight);
+    LabelLapLast = MakeLabel(page, tr("Last lap time:"), { 8, 117, 82, 13 }, Qt::AlignRight);
+    LabelLapAvg = MakeLabel(page, tr("Average lap time:"), { 8, 143, 82, 13 }, Qt::AlignRight);
 
     // The live edit and its frozen twin lie on top of each other; one of each pair shows.
-    CurrentTime = makeDisplay(page, kZeroTime, 120, 10, QStringLiteral("Stopwatch Time"));
-    CurrentFreeze = makeDisplay(page, kZeroTime, 120, 10, QStringLiteral("Stopwatch Time"),
-        QStringLiteral("Total elapsed time"));
-    CurrentLap = makeDisplay(page, kZeroTime, 120, 36, QStringLiteral("Current Lap"));
-    CurrentLapFreeze = makeDisplay(page, kZeroTime, 120, 36, QStringLiteral("Current Lap"),
-        QStringLiteral("Time elapsed for the current lap"));
-    LapNumber = makeDisplay(page, QStringLiteral("0"), 120, 62, QStringLiteral("Completed laps"),
-        QStringLiteral("Number of completed laps"));
-    LapFreeze = makeDisplay(page, kZeroTime, 120, 88, QStringLiteral("Total lap Time"),
-        QStringLiteral("Total elapsed time for the completed laps"));
-    LapLast = makeDisplay(page, kZeroTime, 120, 114, QStringLiteral("Last lap time"),
-        QStringLiteral("Time taken for the last lap"));
-    LapAvg = makeDisplay(page, kZeroTime, 120, 140, QStringLiteral("Average lap time"),
-        QStringLiteral("Average time for the completed laps"));
+    CurrentTime = makeDisplay(page, kZeroTime, 120, 10, tr("Stopwatch Time"));
+    CurrentFreeze
+        = makeDisplay(page, kZeroTime, 120, 10, tr("Stopwatch Time"), tr("Total elapsed time"));
+    CurrentLap = makeDisplay(page, kZeroTime, 120, 36, tr("Current Lap"));
+    CurrentLapFreeze = makeDisplay(
+        page, kZeroTime, 120, 36, tr("Current Lap"), tr("Time elapsed for the current lap"));
+    LapNumber = makeDisplay(
+        page, QStringLiteral("0"), 120, 62, tr("Completed laps"), tr("Number of completed laps"));
+    LapFreeze = makeDisplay(page, kZeroTime, 120, 88, tr("Total lap Time"),
+        tr("Total elapsed time for the completed laps"));
+    LapLast = makeDisplay(
+        page, kZeroTime, 120, 114, tr("Last lap time"), tr("Time taken for the last lap"));
+    LapAvg = makeDisplay(page, kZeroTime, 120, 140, tr("Average lap time"),
+        tr("Average time for the completed laps"));
     CurrentTime->hide();
     CurrentLap->hide();
 
-    SWLog = MakeButton(page, QStringLiteral("Log"), { 200, 10, 41, 35 });
-    SWSmall = MakeButton(page, Captions::Small, { 248, 10, 41, 35 });
-    SWReset = MakeButton(page, QStringLiteral("Reset"), { 200, 49, 89, 35 },
-        QStringLiteral("Stop the stopwatch and reset all settings"));
-    SWLap = MakeButton<MouseDownButton>(
-        page, QStringLiteral("Lap"), { 200, 88, 89, 35 }, QStringLiteral("Count a lap"));
+    SWLog = MakeButton(page, tr("Log"), { 200, 10, 41, 35 });
+    SWSmall = MakeButton(page, SmallCaption(false), { 248, 10, 41, 35 });
+    SWReset = MakeButton(
+        page, tr("Reset"), { 200, 49, 89, 35 }, tr("Stop the stopwatch and reset all settings"));
+    SWLap = MakeButton<MouseDownButton>(page, tr("Lap"), { 200, 88, 89, 35 }, tr("Count a lap"));
     SWStart = MakeButton<MouseDownButton>(
-        page, Captions::Start, { 200, 127, 89, 35 }, QStringLiteral("Start/stop the stopwatch"));
+        page, StartCaption(false), { 200, 127, 89, 35 }, tr("Start/stop the stopwatch"));
     SWLap->setEnabled(false);
 
     connect(SWStart, &MouseDownButton::mouseDown, this,
@@ -100,10 +102,11 @@ StopwatchPage::StopwatchPage(QWidget* sheet, PageHost& host, const TickSource& t
 void StopwatchPage::SWStartMouseDown()
 {
     const std::int32_t now = m_ticks.tickCount();
-    if (SWStart->text() == Captions::Start) {
+    if (!m_running) {
         StopwatchStart(Stopwatch, now);
         SWLap->setEnabled(true);
-        SWStart->setText(Captions::Stop);
+        m_running = true;
+        SWStart->setText(StartCaption(true));
         SWTimer->start();
         CurrentFreeze->hide();
         CurrentTime->show();
@@ -114,7 +117,8 @@ void StopwatchPage::SWStartMouseDown()
     const StopwatchReading frozen = StopwatchStop(Stopwatch, now);
     SWTimer->stop();
     SWLap->setEnabled(false);
-    SWStart->setText(Captions::Start);
+    m_running = false;
+    SWStart->setText(StartCaption(false));
     CurrentFreeze->setText(MillisecondsToText(frozen.elapsed));
     CurrentLapFreeze->setText(MillisecondsToText(frozen.lap));
     CurrentTime->hide();
@@ -151,7 +155,8 @@ void StopwatchPage::SWLapMouseDown()
 void StopwatchPage::SWResetClick()
 {
     SWTimer->stop();
-    SWStart->setText(Captions::Start);
+    m_running = false;
+    SWStart->setText(StartCaption(false));
     SWLap->setEnabled(false);
     StopwatchReset(Stopwatch);
     for (QLineEdit* edit : { CurrentTime, LapFreeze, LapLast, LapNumber, LapAvg, CurrentFreeze,
@@ -197,8 +202,8 @@ void StopwatchPage::Close()
 
 QString StopwatchPage::StatusText() const
 {
-    return QStringLiteral("Stopwatch: ")
-        + (SWStart->text() == Captions::Stop ? CurrentTime : CurrentFreeze)->text();
+    return tr("Stopwatch: %1", "the window title; %1 is the elapsed time")
+        .arg((m_running ? CurrentTime : CurrentFreeze)->text());
 }
 
 void StopwatchPage::SWSmallClick()
@@ -231,6 +236,6 @@ void StopwatchPage::LayOutStrip(bool compact)
     SWSmall->setGeometry(places.small);
     SWLap->setGeometry(places.lap);
     SWStart->setGeometry(places.start);
-    SWSmall->setText(compact ? Captions::Big : Captions::Small);
+    SWSmall->setText(SmallCaption(compact));
     m_compact = compact;
 }

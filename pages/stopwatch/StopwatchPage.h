@@ -44,6 +44,13 @@ public:
 
     /// Compact mode is on: the window shows as the strip.
     bool CompactModeOn() const { return m_compact; }
+    /// The stopwatch runs: SWStart reads "Stop".
+    bool Running() const { return m_running; }
+
+    /// SWStart's caption, "Start" or "Stop" while running, in the user's language.
+    static QString StartCaption(bool running);
+    /// SWSmall's caption, "Small" or "Big" in compact mode, in the user's language.
+    static QString SmallCaption(bool compact);
     /// Lays the page's controls out as the strip (the elapsed time, "Big", "Lap" and
     /// "Start"/"Stop") or as the full page. The window's own size, flags and position are the
     /// window's.
@@ -87,6 +94,7 @@ private:
     PageHost& m_host;
     const TickSource& m_ticks;
     bool m_compact = false;
+    bool m_running = false;
     /// A child of the main window, destroyed with the page before the lap log table it shows,
     /// unless the window went first and took it along.
     QPointer<TFormSWLog> m_lapLogWindow;

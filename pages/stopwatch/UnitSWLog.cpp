@@ -17,8 +17,20 @@ namespace {
 // A cell of 64 x 18 and the grid line after it.
 constexpr int kColumnWidth = 65;
 constexpr int kRowHeight = 19;
-const QString kHeader[LapLogTable::kColumns] = { QStringLiteral("Lap"), QStringLiteral("Total"),
-    QStringLiteral("Laptime"), QStringLiteral("Average") };
+/// The header row's texts, in the user's language.
+QString headerText(int column)
+{
+    switch (column) {
+    case 0:
+        return TFormSWLog::tr("Lap");
+    case 1:
+        return TFormSWLog::tr("Total");
+    case 2:
+        return TFormSWLog::tr("Laptime");
+    default:
+        return TFormSWLog::tr("Average");
+    }
+}
 
 } // namespace
 
@@ -118,7 +130,7 @@ LapLogGrid::LapLogGrid(QWidget* parent) : QTableView(parent)
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_popupMenu = new QMenu(this);
-    QAction* copy = m_popupMenu->addAction(QStringLiteral("Copy"));
+    QAction* copy = m_popupMenu->addAction(tr("Copy"));
     connect(copy, &QAction::triggered, this, Guarded(this, &LapLogGrid::CopyToClipboard));
 }
 
@@ -177,7 +189,7 @@ TFormSWLog::TFormSWLog(LapLogTable& lapLog, QWidget* mainWindow)
       m_lapLog(lapLog)
 {
     setObjectName(QStringLiteral("FormSWLog"));
-    setWindowTitle(QStringLiteral("Zelvane Stopwatch Lap Log"));
+    setWindowTitle(tr("Zelvane Stopwatch Lap Log"));
     setFixedSize(283, 186);
     // A window takes no font from its parent: the same face as the main window, by hand.
     if (mainWindow)
@@ -185,14 +197,14 @@ TFormSWLog::TFormSWLog(LapLogTable& lapLog, QWidget* mainWindow)
 
     SGLog = new LapLogGrid(this);
     SGLog->setObjectName(QStringLiteral("SGLog"));
-    SGLog->setAccessibleName(QStringLiteral("Lap log"));
+    SGLog->setAccessibleName(tr("Lap log"));
     SGLog->setGeometry(1, 0, 281, 156);
     m_model = new LapLogModel(m_lapLog, this);
     SGLog->setModel(m_model);
     // The first cell that can be selected, as a fresh grid has it.
     SGLog->setCurrentIndex(m_model->index(0, 1));
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton = new QPushButton(tr("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(1, 160, 281, 25);
     connect(OKButton, &QPushButton::clicked, this, Guarded(this, &TFormSWLog::OKButtonClick));
@@ -215,7 +227,7 @@ void TFormSWLog::FormShow()
     if (QWidget* mainWindow = parentWidget())
         move(mainWindow->pos() + QPoint(8, 2));
     for (int column = 0; column < LapLogTable::kColumns; ++column)
-        m_lapLog.setCell(column, 0, kHeader[column]);
+        m_lapLog.setCell(column, 0, headerText(column));
     m_model->refresh();
 }
 

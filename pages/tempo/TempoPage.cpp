@@ -2,7 +2,6 @@
 // views their rules work on.
 #include "pages/tempo/TempoPage.h"
 
-#include "common/Captions.h"
 #include "common/ProfileFile.h"
 #include "common/SettingsKeys.h"
 #include "common/TickSource.h"
@@ -54,15 +53,11 @@ public:
         : m_page(page), m_beep(std::move(beep))
     { }
 
-    MetronomeCaption caption() const override
-    {
-        return m_page.Tempogenbutton->text() == Captions::Start ? MetronomeCaption::Start
-                                                                : MetronomeCaption::Stop;
-    }
+    MetronomeCaption caption() const override { return m_page.Metronome; }
     void setCaption(MetronomeCaption caption) override
     {
-        m_page.Tempogenbutton->setText(
-            caption == MetronomeCaption::Start ? Captions::Start : Captions::Stop);
+        m_page.Metronome = caption;
+        m_page.Tempogenbutton->setText(TempoPage::MetronomeCaptionText(caption));
     }
     void setTimerEnabled(bool enabled) override { m_page.TGenTimer->setEnabled(enabled); }
     void setTimerInterval(std::uint16_t milliseconds) override
@@ -93,6 +88,17 @@ QLineEdit* makeEdit(QWidget* group, QRect geometry, const QString& accessibleNam
 
 } // namespace
 
+QString TempoPage::MetronomeCaptionText(MetronomeCaption caption)
+{
+    return caption == MetronomeCaption::Stop ? tr("Stop") : tr("Start");
+}
+
+QString TempoPage::CountCaptionText(CountCaption caption)
+{
+    return caption == CountCaption::Count ? tr("count.", "every 1 count.")
+                                          : tr("counts.", "every [n] counts.");
+}
+
 TempoPage::TempoPage(QWidget* sheet, const TickSource& ticks, TimerClock& timerClock, Beep beep)
     : TabSheet5(sheet), m_ticks(ticks), m_messageBeep(std::move(beep))
 {
@@ -105,37 +111,37 @@ TempoPage::TempoPage(QWidget* sheet, const TickSource& ticks, TimerClock& timerC
 
     QWidget* page = TabSheet5;
 
-    GroupBoxBeat = new QGroupBox(QStringLiteral("Tempo Counter"), page);
+    GroupBoxBeat = new QGroupBox(tr("Tempo Counter"), page);
     GroupBoxBeat->setGeometry(0, 8, 137, 153);
-    Label5
-        = MakeLabel(GroupBoxBeat, QStringLiteral("Click the Beat button on"), { 7, 16, 114, 13 });
-    Label10 = MakeLabel(GroupBoxBeat, QStringLiteral("every"), { 16, 40, 26, 13 });
+    Label5 = MakeLabel(GroupBoxBeat, tr("Click the Beat button on", "... every [n] count(s)."),
+        { 7, 16, 114, 13 });
+    Label10 = MakeLabel(GroupBoxBeat, tr("every", "... every [n] count(s)."), { 16, 40, 26, 13 });
     CountMultiplier = new SpinEdit(GroupBoxBeat, 1, 99, 1);
     CountMultiplier->setGeometry(48, 37, 41, 22);
-    CountMultiplier->setAccessibleName(QStringLiteral("Multiplier"));
-    CountMultiplier->setAccessibleDescription(QStringLiteral("Counts per press of Beat"));
-    Countlabel = MakeLabel(GroupBoxBeat, QStringLiteral("count."), kCountlabelPlace);
-    Button3
-        = MakeButton<MouseDownButton>(GroupBoxBeat, QStringLiteral("Beat"), { 8, 120, 121, 25 });
-    Label12 = MakeLabel(GroupBoxBeat, QStringLiteral("Total Count:"), { 8, 64, 58, 13 });
-    Countbox = makeEdit(GroupBoxBeat, { 72, 64, 41, 21 }, QStringLiteral("Total Count"));
+    CountMultiplier->setAccessibleName(tr("Multiplier"));
+    CountMultiplier->setAccessibleDescription(tr("Counts per press of Beat"));
+    Countlabel = MakeLabel(GroupBoxBeat, CountCaptionText(CountCaption::Count), kCountlabelPlace);
+    Button3 = MakeButton<MouseDownButton>(GroupBoxBeat, tr("Beat"), { 8, 120, 121, 25 });
+    Label12 = MakeLabel(GroupBoxBeat, tr("Total Count:"), { 8, 64, 58, 13 });
+    Countbox = makeEdit(GroupBoxBeat, { 72, 64, 41, 21 }, tr("Total Count"));
     Countbox->setReadOnly(true);
-    Countbox->setToolTip(QStringLiteral("Tracks the count total"));
-    Label13 = MakeLabel(GroupBoxBeat, QStringLiteral("Tempo:"), { 8, 88, 36, 13 });
-    Edit2 = makeEdit(GroupBoxBeat, { 72, 88, 41, 21 }, QStringLiteral("Tempo"));
-    Edit2->setAccessibleDescription(QStringLiteral("Measured tempo in beats per minute"));
-    Label14 = MakeLabel(GroupBoxBeat, QStringLiteral("bpm"), { 18, 104, 20, 13 });
+    Countbox->setToolTip(tr("Tracks the count total"));
+    Label13 = MakeLabel(GroupBoxBeat, tr("Tempo:"), { 8, 88, 36, 13 });
+    Edit2 = makeEdit(GroupBoxBeat, { 72, 88, 41, 21 }, tr("Tempo"));
+    Edit2->setAccessibleDescription(tr("Measured tempo in beats per minute"));
+    Label14 = MakeLabel(GroupBoxBeat, tr("bpm"), { 18, 104, 20, 13 });
 
-    GroupBoxTG = new QGroupBox(QStringLiteral("Tempo Generator"), page);
+    GroupBoxTG = new QGroupBox(tr("Tempo Generator"), page);
     GroupBoxTG->setGeometry(152, 8, 137, 153);
-    Tempodes = MakeLabel(GroupBoxTG, QStringLiteral("Tempo:"), { 24, 40, 36, 13 });
+    Tempodes = MakeLabel(GroupBoxTG, tr("Tempo:"), { 24, 40, 36, 13 });
     SpinEditTempo = new SpinEdit(GroupBoxTG, MinimumTempo, MaximumTempo, 60);
     SpinEditTempo->setTypeable(true);
     SpinEditTempo->setGeometry(72, 37, 49, 22);
-    SpinEditTempo->setAccessibleName(QStringLiteral("Tempo"));
-    SpinEditTempo->setAccessibleDescription(QStringLiteral("beats per minute"));
-    Label15 = MakeLabel(GroupBoxTG, QStringLiteral("beats per minute"), { 24, 64, 78, 13 });
-    Tempogenbutton = MakeButton(GroupBoxTG, Captions::Start, { 8, 120, 121, 25 });
+    SpinEditTempo->setAccessibleName(tr("Tempo"));
+    SpinEditTempo->setAccessibleDescription(tr("beats per minute"));
+    Label15 = MakeLabel(GroupBoxTG, tr("beats per minute"), { 24, 64, 78, 13 });
+    Tempogenbutton = MakeButton(
+        GroupBoxTG, MetronomeCaptionText(MetronomeCaption::Start), { 8, 120, 121, 25 });
 
     connect(CountMultiplier, &SpinEdit::changed, this,
         Guarded(this, &TempoPage::CountMultiplierChange));
@@ -156,9 +162,7 @@ void TempoPage::LoadTempoPage(int multiplier, int tempo)
 
 void TempoPage::CountMultiplierChange()
 {
-    const std::string_view caption = CountLabelCaption(CountMultiplier->value());
-    Countlabel->setText(
-        QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
+    Countlabel->setText(CountCaptionText(CountLabelCaption(CountMultiplier->value())));
     PlaceWidened(Countlabel, kCountlabelPlace);
 }
 
@@ -219,9 +223,8 @@ void TempoPage::Close()
 QString TempoPage::StatusText() const
 {
     // Running: the tempo the metronome keeps; stopped: the measured tempo as shown.
-    return QStringLiteral("Tempo: ")
-        + (Tempogenbutton->text() == Captions::Stop
+    return tr("Tempo: %1 beats per minute", "the window title; %1 is the tempo")
+        .arg(Metronome == MetronomeCaption::Stop
                 ? QString::number(MetronomeTempo(SpinEditTempo->shownNumber()))
-                : Edit2->text())
-        + QStringLiteral(" beats per minute");
+                : Edit2->text());
 }

@@ -81,6 +81,14 @@ public:
 
     /// BeatTick, LastBeatTick and the total count of the tap counter.
     TapCounterState TapCounter;
+    /// Whether the metronome runs (Stop) or not (Start): its button's caption shows it, and the
+    /// handlers and the title ask it.
+    MetronomeCaption Metronome = MetronomeCaption::Start;
+
+    /// The metronome button's caption, in the user's language.
+    static QString MetronomeCaptionText(MetronomeCaption caption);
+    /// The caption beside the multiplier, in the user's language.
+    static QString CountCaptionText(CountCaption caption);
 
 private:
     const TickSource& m_ticks;

@@ -74,9 +74,9 @@ std::string TempoText(long double tempo)
     return text;
 }
 
-std::string_view CountLabelCaption(int multiplier)
+CountCaption CountLabelCaption(int multiplier)
 {
-    return multiplier == 1 ? "count." : "counts.";
+    return multiplier == 1 ? CountCaption::Count : CountCaption::Counts;
 }
 
 void TapCounterBeat(TapCounterView& view, TapCounterState& state)

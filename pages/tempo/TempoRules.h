@@ -45,8 +45,10 @@ long double TapTempo(int multiplier, std::int32_t intervalMs);
 /// hundredth, filled on the left with spaces to at least 5 characters.
 std::string TempoText(long double tempo);
 
-/// The caption beside the multiplier: "count." for 1, else "counts.".
-std::string_view CountLabelCaption(int multiplier);
+/// The caption beside the multiplier: "count." (Count) for 1, else "counts." (Counts). The page
+/// shows either in the user's language.
+enum class CountCaption { Count, Counts };
+CountCaption CountLabelCaption(int multiplier);
 
 /// A press of "Beat". The tick is read first, before any display work, so the interval is the
 /// one between the presses as they reach the handler. Two presses on the same tick give no

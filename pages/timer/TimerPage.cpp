@@ -1,7 +1,6 @@
 // The Timer page: its controls, the handlers and the view the countdown rules work on.
 #include "pages/timer/TimerPage.h"
 
-#include "common/Captions.h"
 #include "common/ProfileFile.h"
 #include "common/SettingsKeys.h"
 #include "common/TimeText.h"
@@ -48,20 +47,12 @@ public:
     bool running() const override { return m_page.TimerTimer->Enabled(); }
     void setRunning(bool running) override { m_page.TimerTimer->setEnabled(running); }
 
-    StartCaption caption() const override
-    {
-        const QString text = m_page.ButtonTimerStart->text();
-        if (text == Captions::OK)
-            return StartCaption::OK;
-        if (text == Captions::Stop)
-            return StartCaption::Stop;
-        return StartCaption::Start;
-    }
+    StartCaption caption() const override { return m_page.m_startMode; }
 
     void setCaption(StartCaption caption) override
     {
-        const QString* const captions[] = { &Captions::Start, &Captions::Stop, &Captions::OK };
-        m_page.ButtonTimerStart->setText(*captions[static_cast<int>(caption)]);
+        m_page.m_startMode = caption;
+        m_page.ButtonTimerStart->setText(StartCaptionText(caption));
     }
 
     void setStartEnabled(bool enabled) override { m_page.ButtonTimerStart->setEnabled(enabled); }
@@ -106,7 +97,7 @@ public:
         // in the task bar.
         if (DesktopNotifications* notifications = host.Notifications()) {
             notifications->post(
-                DesktopNotifications::Alert::TimesUp, QStringLiteral("Time's Up!"), QString(), {});
+                DesktopNotifications::Alert::TimesUp, TimerPage::tr("Time's Up!"), QString(), {});
         }
         host.SoundAlarm();
     }
@@ -116,6 +107,19 @@ public:
 private:
     TimerPage& m_page;
 };
+
+QString TimerPage::StartCaptionText(StartCaption mode)
+{
+    switch (mode) {
+    case StartCaption::Stop:
+        return tr("Stop");
+    case StartCaption::OK:
+        return tr("OK");
+    case StartCaption::Start:
+        break;
+    }
+    return tr("Start");
+}
 
 namespace {
 
@@ -154,7 +158,7 @@ void setSwitch(QRadioButton* button, bool checked)
 } // namespace
 
 TimerPage::TimerPage(QWidget* sheet, PageHost& host, TimerClock& timerClock)
-    : TabSheet1(sheet), m_host(host)
+    : TabSheet1(sheet), m_host(host), m_startMode(StartCaption::Start)
 {
     // Disabled the moment it exists, so its worker waits before its first sleep and the first
     // start ticks one full interval later.
@@ -164,27 +168,28 @@ TimerPage::TimerPage(QWidget* sheet, PageHost& host, TimerClock& timerClock)
     TimerTimer->setThreadPriority(TThreadPriority::tpNormal);
 
     QWidget* page = TabSheet1;
-    SpinEdit4 = makeField(page, { 8, 8, 41, 22 }, 23, 0, QStringLiteral("Hours"));
-    Label4 = MakeLabel(page, QStringLiteral("Hours"), { 56, 10, 28, 13 });
-    SpinEdit1 = makeField(page, { 96, 8, 41, 22 }, 59, 0, QStringLiteral("Minutes"));
-    Label1 = MakeLabel(page, QStringLiteral("Minutes"), { 144, 10, 41, 13 });
-    SpinEdit3 = makeField(page, { 192, 8, 41, 22 }, 59, 0, QStringLiteral("Seconds"));
-    Label2 = MakeLabel(page, QStringLiteral("Seconds"), { 240, 10, 42, 13 });
+    SpinEdit4 = makeField(page, { 8, 8, 41, 22 }, 23, 0, tr("Hours"));
+    Label4 = MakeLabel(page, tr("Hours", "the label after the field"), { 56, 10, 28, 13 });
+    SpinEdit1 = makeField(page, { 96, 8, 41, 22 }, 59, 0, tr("Minutes"));
+    Label1 = MakeLabel(page, tr("Minutes", "the label after the field"), { 144, 10, 41, 13 });
+    SpinEdit3 = makeField(page, { 192, 8, 41, 22 }, 59, 0, tr("Seconds"));
+    Label2 = MakeLabel(page, tr("Seconds", "the label after the field"), { 240, 10, 42, 13 });
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Repeat mode"), page);
+    GroupBox1 = new QGroupBox(tr("Repeat mode"), page);
     GroupBox1->setGeometry(8, 40, 169, 121);
-    RadioButtonRunOnce = new QRadioButton(QStringLiteral("Run only once"), GroupBox1);
+    RadioButtonRunOnce = new QRadioButton(tr("Run only once"), GroupBox1);
     PlaceWidened(RadioButtonRunOnce, { 8, 24, 89, 17 });
     RadioButtonRunOnce->setChecked(true);
-    RadioButtonRepeat = new QRadioButton(QStringLiteral("Repeat continuously"), GroupBox1);
+    RadioButtonRepeat = new QRadioButton(tr("Repeat continuously"), GroupBox1);
     PlaceWidened(RadioButtonRepeat, { 8, 56, 129, 17 });
-    RadioButtonRepeat->setToolTip(QStringLiteral("Retrigger when finished."));
-    RadioButtonrunxtimes = new QRadioButton(QStringLiteral("Run"), GroupBox1);
+    RadioButtonRepeat->setToolTip(tr("Retrigger when finished."));
+    RadioButtonrunxtimes = new QRadioButton(tr("Run", "Run [n] times"), GroupBox1);
     PlaceWidened(RadioButtonrunxtimes, { 8, 88, 41, 17 });
-    SpinEdit2 = makeField(GroupBox1, { 56, 86, 41, 22 }, 50, 1, QStringLiteral("Run times"));
-    Label3 = MakeLabel(GroupBox1, QStringLiteral("times"), { 104, 88, 24, 17 });
+    SpinEdit2 = makeField(GroupBox1, { 56, 86, 41, 22 }, 50, 1,
+        tr("Run times", "the accessible name of the run count"));
+    Label3 = MakeLabel(GroupBox1, tr("times", "Run [n] times"), { 104, 88, 24, 17 });
 
-    CheckBox1 = new QCheckBox(QStringLiteral("Show Alarm"), page);
+    CheckBox1 = new QCheckBox(tr("Show Alarm"), page);
     PlaceWidened(CheckBox1, { 200, 48, 81, 17 });
     CheckBox1->setChecked(true);
     Edit1 = new QLineEdit(QStringLiteral("00 : 00 : 00"), page);
@@ -193,14 +198,17 @@ TimerPage::TimerPage(QWidget* sheet, PageHost& host, TimerClock& timerClock)
     Edit1->setCursor(Qt::ArrowCursor);
     Edit1->setReadOnly(true);
     Edit1->setAlignment(Qt::AlignCenter);
-    Edit1->setAccessibleName(QStringLiteral("Time left"));
+    Edit1->setAccessibleName(tr("Time left"));
     SetFieldColour(Edit1, QPalette::Window);
-    Button2 = MakeButton(page, QStringLiteral("Reset"), { 200, 104, 65, 25 });
-    ButtonTimerStart = MakeButton(page, Captions::Start, { 200, 136, 65, 25 });
+    Button2 = MakeButton(page, tr("Reset"), { 200, 104, 65, 25 });
+    ButtonTimerStart
+        = MakeButton(page, StartCaptionText(StartCaption::Start), { 200, 136, 65, 25 });
     ButtonTimerStart->setEnabled(false);
 
-    LabelTimes = makeTimesUpLabel(page, QStringLiteral("Time's"), { 8, 8, 202, 75 });
-    LabelUp = makeTimesUpLabel(page, QStringLiteral("Up!"), { 32, 88, 106, 75 });
+    LabelTimes
+        = makeTimesUpLabel(page, tr("Time's", "the first line of Time's Up!"), { 8, 8, 202, 75 });
+    LabelUp
+        = makeTimesUpLabel(page, tr("Up!", "the second line of Time's Up!"), { 32, 88, 106, 75 });
 
     for (SpinEdit* field : { SpinEdit4, SpinEdit1, SpinEdit3 }) {
         connect(field, &SpinEdit::changed, this, Guarded(this, &TimerPage::SpinEdit3Change));
@@ -303,5 +311,5 @@ void TimerPage::Close()
 
 QString TimerPage::StatusText() const
 {
-    return QStringLiteral("Timer: ") + Edit1->text() + QStringLiteral(" left");
+    return tr("Timer: %1 left", "the window title; %1 is the countdown").arg(Edit1->text());
 }

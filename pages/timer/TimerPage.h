@@ -17,6 +17,7 @@ class QWidget;
 class SpinEdit;
 class TThreadedTimer;
 class TimerClock;
+enum class StartCaption;
 
 /// The Timer page's stored set-up, as it is loaded when the main window is created.
 struct TimerPageValues
@@ -88,9 +89,14 @@ public:
     /// Seconds left of the running period.
     std::int32_t RemainingSeconds = 0;
 
+    /// The Start button's caption for each of its modes, in the user's language.
+    static QString StartCaptionText(StartCaption mode);
+
 private:
     class View;
 
     PageHost& m_host;
+    /// The Start button's mode: its caption shows it, and the handlers ask it.
+    StartCaption m_startMode;
     bool m_closed = false;
 };

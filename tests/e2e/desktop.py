@@ -249,11 +249,17 @@ class Desktop:
     def install(self, binary):
         """The path of a copy of binary in a folder of this desktop's own, made on first use.
         The program keeps its settings file beside itself, so every run on this desktop shares
-        one settings file and nothing is written beside the binary under test."""
+        one settings file and nothing is written beside the binary under test. The build's
+        translations go beside that folder, where a program run from its build tree finds
+        them."""
         if binary not in self._installed:
             folder = os.path.join(self.tmp, f"bin-{len(self._installed)}")
             os.makedirs(folder)
             self._installed[binary] = shutil.copy2(binary, folder)
+            built = os.path.join(os.path.dirname(os.path.dirname(binary)), "translations")
+            copied = os.path.join(self.tmp, "translations")
+            if os.path.isdir(built) and not os.path.exists(copied):
+                shutil.copytree(built, copied)
         return self._installed[binary]
 
     def launch(self, binary, cwd=None, env=None, in_place=False, prefix=()):
@@ -272,7 +278,11 @@ class Desktop:
         return App(self, proc, log_path, os.path.join(os.path.dirname(program), "Zelvane.ini"))
 
     def title(self, wid):
-        out = self.run(["xprop", "-id", str(wid), "_NET_WM_NAME"], check=False)
+        # In the C locale xprop writes every byte past ASCII as an octal escape, which is read
+        # back into the title's UTF-8 here; in a UTF-8 locale it would write them as they are.
+        out = subprocess.run(["xprop", "-id", str(wid), "_NET_WM_NAME"],
+                             env=dict(self.env, LC_ALL="C"), capture_output=True,
+                             text=True).stdout
         match = re.search(r'= "(.*)"$', out.strip())
         return match.group(1).encode("latin-1", "backslashreplace").decode(
             "unicode_escape").encode("latin-1").decode("utf-8") if match else None

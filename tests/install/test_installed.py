@@ -68,6 +68,22 @@ class InstalledPackage(unittest.TestCase):
                 os.path.join(home, ".local", "share", "zelvane", "ZVAlarms.txt")))
             self.assertFalse(os.path.exists(os.path.join(home, "ZVAlarms.txt")))
 
+    def test_speaks_german_from_its_installed_translations(self):
+        # The translations lie in <datadir>/zelvane/translations beside the program's folder.
+        translations = os.path.join(os.path.dirname(os.path.dirname(desktop.BINARY)), "share",
+                                    "zelvane", "translations")
+        for language in ("de", "es", "fr"):
+            self.assertTrue(os.path.isfile(os.path.join(translations, f"zelvane_{language}.qm")))
+        with Desktop() as desk:
+            app = desk.launch(desktop.BINARY, in_place=True, cwd=desk.tmp,
+                              env={"LANGUAGE": "de", "LANG": "de_DE.UTF-8", "LC_ALL": ""})
+            wid = app.wait_window(timeout=15.0)
+            x, y, _, _ = desk.geometry(wid)
+            desk.xdotool("mousemove", "--sync", x + 150, y + 10, "click", 1)  # the third tab
+            title = app.wait_title(wid, lambda t: t.startswith("Stoppuhr: "), timeout=5.0)
+            self.assertEqual(title, "Stoppuhr: 00:00:00:00")
+            app.assert_clean_exit(self)
+
 
 if __name__ == "__main__":
     desktop.main()

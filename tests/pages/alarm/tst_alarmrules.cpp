@@ -68,9 +68,9 @@ public:
         hours = std::clamp(hour, 0, 23);
         minutes = std::clamp(minute, 0, 59);
     }
-    void showClock(const QString& h, const QString& m, const QString& amPm) override
+    void showClock(const QString& h, const QString& m, bool pm) override
     {
-        clock = { h, m, amPm };
+        clock = { h, m, pm ? QStringLiteral("PM") : QStringLiteral("AM") };
     }
     bool everyDay() const override { return daily; }
     void setEveryDay(bool value) override { daily = value; }
@@ -82,6 +82,10 @@ public:
     {
         placeholder = isPlaceholder;
         text = value;
+    }
+    QString placeholderText() const override
+    {
+        return QStringLiteral("<Click here and type the alarm message>");
     }
     void refuseMessage() override { ++refusals; }
     int selectedIndex() const override { return selected; }
@@ -184,7 +188,8 @@ void TestAlarmRules::clockPanels()
     QFETCH(int, minute);
     QFETCH(QString, shown);
     const ClockPanels panels = AlarmClockPanels(hour, minute);
-    QCOMPARE(panels.hours + QStringLiteral(" : ") + panels.minutes + QLatin1Char(' ') + panels.amPm,
+    QCOMPARE(panels.hours + QStringLiteral(" : ") + panels.minutes
+            + (panels.pm ? QStringLiteral(" PM") : QStringLiteral(" AM")),
         shown);
 }
 

@@ -156,9 +156,9 @@ void TestTempoRules::tapTempoIsExtendedPrecision()
 
 void TestTempoRules::countLabel()
 {
-    QCOMPARE(CountLabelCaption(1), std::string_view("count."));
-    QCOMPARE(CountLabelCaption(2), std::string_view("counts."));
-    QCOMPARE(CountLabelCaption(99), std::string_view("counts."));
+    QCOMPARE(CountLabelCaption(1), CountCaption::Count);
+    QCOMPARE(CountLabelCaption(2), CountCaption::Counts);
+    QCOMPARE(CountLabelCaption(99), CountCaption::Counts);
 }
 
 void TestTempoRules::tapCounter_data()
