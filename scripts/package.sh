@@ -9,7 +9,7 @@ bash scripts/setup.sh
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 dir=build-package
-app_id=org.example.Zelvane
+app_id=org.example.zelvane
 
 echo "== package"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_BUILD_TESTS=OFF \
@@ -29,7 +29,13 @@ DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --reinstall ".
 
 echo "== installed desktop entry and metainfo"
 desktop-file-validate "/usr/share/applications/$app_id.desktop"
-appstreamcli validate --no-net --pedantic "/usr/share/metainfo/$app_id.metainfo.xml"
+# Down to the pedantic hints, each of which fails the run too.
+findings=$(appstreamcli validate --no-net --pedantic "/usr/share/metainfo/$app_id.metainfo.xml")
+echo "$findings"
+if grep -q '^[EWIP]:' <<<"$findings"; then
+    echo "appstreamcli validate reports findings" >&2
+    exit 1
+fi
 # The package's own tree: the metainfo's launchable names a desktop entry the package ships.
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT

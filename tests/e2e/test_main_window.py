@@ -12,7 +12,7 @@ import desktop
 from desktop import Desktop
 
 ICON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data",
-                    "org.example.Zelvane.svg")
+                    "org.example.zelvane.svg")
 
 
 def window_icons(desk, wid):

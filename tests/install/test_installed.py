@@ -13,7 +13,7 @@ import unittest
 import desktop
 from desktop import Desktop
 
-APP_ID = "org.example.Zelvane"
+APP_ID = "org.example.zelvane"
 DESKTOP_ENTRY = f"/usr/share/applications/{APP_ID}.desktop"
 ICON = f"/usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg"
 METAINFO = f"/usr/share/metainfo/{APP_ID}.metainfo.xml"

@@ -127,7 +127,7 @@ DesktopNotifications& TestDesktopNotifications::start()
 {
     m_notifications = std::make_unique<DesktopNotifications>(
         QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("program %1").arg(m_round)),
-        QStringLiteral("Zelvane"), QStringLiteral("org.example.Zelvane"));
+        QStringLiteral("Zelvane"), QStringLiteral("org.example.zelvane"));
     return *m_notifications;
 }
 
