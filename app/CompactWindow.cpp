@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Compact stopwatch mode, the window's side: the main window as a small strip above all others,
 // holding the Stopwatch page's elapsed time, "Big", "Lap" and "Start"/"Stop". Each mode keeps a
 // window position of its own in the settings file, written the moment the mode is left.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's side of the alerts: what the countdown's end and a due alarm ask of the window.
 #include "app/vezizovazi.h"
 #include "components/SoundAlarm.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's title: the status text of the page in front, renewed every second by the title
 // ticker, which then runs the alarm check.
 #include "app/vezizovazi.h"

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Zelvane beside the programs a Linux user would pick instead, each measured the same way.
 
 Run by bench/run, which builds the release binaries and installs the peers first:

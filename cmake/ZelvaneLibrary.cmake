@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # zelvane_headers(<target>): gives <target> an include folder of its own in the build tree that
 # holds its headers, each a link to the source under its path from the top folder, and nothing
 # else. A file then includes "common/TickSource.h" as before, but only from a target that links

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A Debian package of what `cmake --install` puts in place, built with `cpack` in the build
 # directory. The shared-library dependencies come from dpkg-shlibdeps; the rest are what the
 # program loads or draws with at run time, which no linker sees.

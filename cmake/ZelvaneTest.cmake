@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # zelvane_add_test(<name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>] [LABELS <labels...>])
 # Registers one QtTest executable with CTest, pinned to the offscreen platform, UTC, the C locale
 # and English texts (LANGUAGE=en, whatever the developer's desktop speaks) unless ENV overrides

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The entry of one libFuzzer program; ZELVANE_FUZZ_TARGET names the target it runs.
 
 #include "fuzz/FuzzTargets.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer programs of fuzz/ with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs each for FUZZ_SECONDS (default 60) from its seeds in fuzz/<target>/corpus. A broken rule,
 # a crash or a sanitizer report fails the run and leaves the input in

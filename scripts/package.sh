@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, checks the desktop entry and the metainfo it installs, installs it
 # into this machine and starts the installed /usr/bin/zelvane once on a private desktop. Any
 # failure fails the run. Prints the package's size and the start-up time.

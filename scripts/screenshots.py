@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Takes the screenshots of the README: every page, the lap log and the compact stopwatch strip,
 as the program draws them on a private desktop (Xvfb with openbox, tests/e2e/desktop.py), in the
 language asked for. Run with the system Python from the top of the tree:

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Zelvane needs to build, run and test; only the missing ones.
 set -euo pipefail
 
@@ -28,6 +30,8 @@ packages=(
     clang libclang-rt-dev
     # the Debian package and the checks of what it installs
     dpkg-dev desktop-file-utils appstream lintian
+    # the licence of every file
+    reuse
 )
 
 missing=()

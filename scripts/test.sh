@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up a fresh Debian 12 machine, then builds and runs every test: the normal build, once more
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the tests of the program's threads
 # (label tsan) under ThreadSanitizer. Any failure or sanitizer report fails the run.
@@ -19,13 +21,18 @@ echo "== format"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target check-format
 
+echo "== licence and copyright of every file"
+reuse lint
+
 echo "== tests"
 run_suite build ""
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+# Not the soak run: AddressSanitizer's quarantine holds freed memory back by design, so resident
+# memory grows however the program behaves.
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-    run_suite build-asan "address;undefined"
+    run_suite build-asan "address;undefined" -LE soak
 
 # The threaded timer, the tone queue, the audio output playing to a private sound server, a signal
 # while they run, several later starts at once and the D-Bus paths.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Figures of the alarm store with many alarms, on the real main window: how long the window
 // takes to open on alarm files that hold them (creation loads the files and searches for the
 // earliest alarm), the CPU time of the once-a-second alarm check and of the whole status tick with

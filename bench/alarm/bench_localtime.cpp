@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What following the machine's time zone costs a status tick. With TZ unset the local time is
 // the zone of /etc/localtime, and each reading of the local time asks the C library to check that
 // file (a stat of it; read again only when it changed), which is how the title and the alarm

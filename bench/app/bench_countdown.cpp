@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times a countdown of the real main window against the steady clock: from the Start click to
 // the end-of-period tick. The countdown counts ticks, so every tick adds its hand-over and handler
 // time to the period; the excess over the period is what this prints.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Figures of an idle Zelvane: resident memory after 5 s and wake-ups per second.
 
 Starts the real binary on a private X server (and, with --sound, a private sound server), waits

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Start-up time: from starting the binary to its main window mapped (and to the status title).
 
 Starts the program --runs times on one private X server with openbox and polls the X server

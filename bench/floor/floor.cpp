@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The floor of Zelvane's stack: a bare Qt 6 Widgets window of Zelvane's size with five tabs and a
 // one-second title ticker, and nothing else. Zelvane's start-up, memory and wake-ups are measured
 // against it. Like Zelvane it opens on the last tab, whose title is the local date and time; the

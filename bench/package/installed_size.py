@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Installed size of the zelvane package and of everything it pulls in.
 
 Walks the Depends and Pre-Depends of the installed zelvane package through the installed

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Beat onsets in a recorded metronome, whatever its beat sounds like (a beep or a click), and
 how evenly they come.
 

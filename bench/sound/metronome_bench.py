@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """How evenly the metronome's beat and how whole the siren come out of the real sound path,
 recorded through a private PulseAudio null sink, on an idle machine and with one busy loop per
 processor at normal priority beside it.

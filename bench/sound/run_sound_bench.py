@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Runs the sound figures with a private null-sink sound server, then without any server.
 
     /usr/bin/python3 bench/sound/run_sound_bench.py BUILD/bench/sound/zelvane_sound_bench

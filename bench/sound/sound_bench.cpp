@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Figures of the sound path, printed, for the lead's tables:
 //  - processor time of the GUI thread during one SoundAlarm, with the waiting message pump the
 //    program uses and with a spinning one (processEvents in a loop) for comparison;

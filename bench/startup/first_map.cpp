@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Starts a program and reports when its first window is mapped: the start-up time a user sees.
 //
 //     first_map [--timeout SECONDS] program [arguments...]

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures the threaded timer against a precise QTimer of the same interval, in one run:
 //   hand-over   from the worker's wake-up at the end of its sleep to the handler's start
 //   lateness    from the end of the sleep (QTimer: the due time of its schedule) to the

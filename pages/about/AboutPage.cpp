@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The About page: the program's name and version, and the links to its maker.
 #include "pages/about/AboutPage.h"
 

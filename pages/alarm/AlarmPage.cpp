@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Alarm page: its controls, the handlers and the view the alarm rules work on.
 #include "pages/alarm/AlarmPage.h"
 

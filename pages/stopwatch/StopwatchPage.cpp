@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Stopwatch page: its controls and handlers. The arithmetic is in StopwatchRules.
 #include "pages/stopwatch/StopwatchPage.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Tempo page: the tap-tempo counter and the metronome, their controls, the handlers and the
 // views their rules work on.
 #include "pages/tempo/TempoPage.h"

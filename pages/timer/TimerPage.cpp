@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Timer page: its controls, the handlers and the view the countdown rules work on.
 #include "pages/timer/TimerPage.h"
 

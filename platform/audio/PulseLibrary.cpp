@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libpulse, loaded when sound is first needed instead of at start-up.
 //
 // libpulse with what it links (libsndfile and its codecs) maps about 1.7 MiB and costs about

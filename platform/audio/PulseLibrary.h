@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 /// Loads libpulse if it is not loaded yet; whether it could be. The libpulse functions the audio

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Tempo page in the whole window: the window's title and the application's follow the page's
 // status text, word for word, while its tab is in front.
 #include "app/vezizovazi.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The rules of the threaded timer, driven by a clock the test advances: every time below is fake
 // time in milliseconds since the timer was created.
 #include "components/ThdTimer.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The threaded timer on the real clock: where its ticks run, and its threads under load. Bounds
 // are generous; exact timing is the business of the fake-clock tests and of the benchmark.
 #include "components/ThdTimer.h"

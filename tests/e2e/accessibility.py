@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The running program's accessibility tree, read through AT-SPI as a screen reader reads it.
 
 tree(desk) walks every accessible of the program once and returns a list of

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Sound for end-to-end tests: a private sound server, a recorder, and a tone analyser.
 
 Everything runs in a private runtime directory; no system-wide server is touched, and every

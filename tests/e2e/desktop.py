@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """A private desktop for end-to-end tests of the real zelvane binary.
 
 Desktop() starts a private D-Bus session bus, an Xvfb server on a display it picks itself and

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """A stand-in for logind on a private system bus, for tests of what the program does when the
 machine sleeps and wakes.
 

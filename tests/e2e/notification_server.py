@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """A small freedesktop notification service for tests, on the session bus of its environment.
 
 Run with the system Python (python3-dbus, python3-gi). It owns org.freedesktop.Notifications,

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Every control of the real binary can be found and read through AT-SPI, as a screen reader
 finds it: by its role and the name it speaks."""
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Alarms on the real binary: a due alarm from the files comes forward at start-up, is snoozed
 through real X input and saved; an alarm set through the page lands in the files at close. Run in
 the en_US and de_DE locales, whose date-time texts differ in every part."""

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Clock changes on the real binary, where the platform is part of the case: a daylight-saving
 day in Berlin and one in New York, under libfaketime, whose wall clock the test moves while the
 monotonic and boot-time clocks run on; the time zone changed while the program runs, in a mount

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The countdown on the real binary: real X input, the title, the Time's Up display and the siren
 recorded from a private sound server."""
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real binary in German (LANGUAGE=de, LANG=de_DE.UTF-8): the translation of the build tree is
 found beside the program, and German reaches the window title, the desktop notifications (their
 summary and action labels, not their keys), the message boxes and their buttons, while the alarm

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real zelvane binary on a real X server: the lap log window over the main window, and the
 About page's link label copying its caption to the desktop's clipboard."""
 

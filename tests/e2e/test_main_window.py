@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real zelvane binary on a real X server: the main window as the desktop sees it."""
 
 import datetime

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real zelvane binary with no display to open: a plain message and exit status 1, not Qt's
 abort with advice to reinstall."""
 

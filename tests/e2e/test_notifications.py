@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Alerts as desktop notifications, on the real binary and a real notification service on the
 test's private session bus (notification_server.py, which records what it receives and plays a
 user picking actions; and Debian's dunst, where it is installed). An alarm's notification

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real binary told to stop by a signal, as a desktop session or a service manager does at
 log-off or shutdown: it saves its settings and alarms as a close does, then ends; a save that
 fails is reported on standard error with a non-zero status."""

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The settings file and the compact stopwatch strip on the real binary, under openbox.
 
 The program runs as a copy in the desktop's own folder (Desktop.launch), so the settings file

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """One program per alarm folder, with two real processes: a second start in the same current
 folder brings the running window forward and exits; one in another folder runs on its own; a
 program killed without a chance to clean up does not block the next start. Started in the home

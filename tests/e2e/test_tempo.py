@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The Tempo page on the real binary with real X input: the tap counter read back through the
 title and the accessibility tree, and the metronome recorded from a private sound server."""
 

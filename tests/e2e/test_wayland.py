@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real zelvane binary in a Wayland session (weston, headless, with Xwayland): it runs through
 XWayland where an X display is there, natively where it is not, and as the user says where the
 user chose a platform."""

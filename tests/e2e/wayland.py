@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """A private Wayland desktop: weston on its headless backend with Xwayland beside it.
 
 WestonDesktop is a Desktop whose X display is weston's Xwayland, so the X11 tools of desktop.py

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The installed package: its files where desktops look for them, and /usr/bin/zelvane started
 once on a private desktop, its window mapped with the status as its title, then closed as a user
 closes it. Run by scripts/package.sh after the package is installed; not part of CTest, since it

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saves the store of an interrupted save into the current directory and kills itself with
 // SIGKILL at one point of the save, as a crash or a power cut would end it there.
 //

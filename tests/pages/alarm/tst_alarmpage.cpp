@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "common/DateTimeText.h"
 #include "pages/alarm/AlarmFiles.h"
 #include "pages/alarm/AlarmPage.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Tempo page alone, on a sheet of its own, through its real widgets: the tap counter on the
 // fake tick count, the metronome on the threaded timer's fake clock, the typed tempo field and the
 // status text the window titles itself with.

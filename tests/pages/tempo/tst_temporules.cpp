@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Tempo page's rules without widgets: the tempo text, the tap counter on injected ticks, and
 // the metronome on a threaded timer driven by a clock the test advances.
 #include "components/ThdTimer.h"

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: the Zelvane authors
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The siren and the metronome's beat through the program's real sound path, heard on a private
 sound server.
 

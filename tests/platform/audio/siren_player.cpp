@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Plays the alarm siren and the metronome's beat through the program's real sound path
 // (emulated ports, the default beep, the audio thread, the sound server) and prints when each
 // sound was made, for the end-to-end sound tests and the sound benchmark.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The audio output's timing rules, to the sample, against a simulated sound server: where every
 // sound lands in what the listener hears when the server's reports are early, late or jittered,
 // when the device's clock runs apart, when the server or the audio thread stalls, when an event

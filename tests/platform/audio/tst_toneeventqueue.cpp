@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: the Zelvane authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The queue between the posting threads and the audio thread: order, room, and no event lost or
 // doubled while several threads post and one takes at the same time.
 #include "platform/audio/ToneEventQueue.h"
