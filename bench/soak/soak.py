@@ -1300,11 +1300,15 @@ def main():
         soak = KeptRun(os.path.join(out, "run.json"), args)
     else:
         soak = Soak(args, out)
-        soak.run()
+        try:
+            soak.run()
+        finally:
+            # Also after a failure or an interruption: what was recorded is kept in out.
+            if os.path.exists(soak.wav):
+                shutil.move(soak.wav, wav)
+            shutil.rmtree(soak.scratch, ignore_errors=True)
         soak.meta = {"load_before": load_before, "load_after": os.getloadavg()[0],
                      "took_s": time.monotonic() - started, "cores": os.cpu_count()}
-        shutil.move(soak.wav, wav)
-        shutil.rmtree(soak.scratch, ignore_errors=True)
         keep(soak, os.path.join(out, "run.json"))
     print("soak: analysing the recording", file=sys.stderr, flush=True)
     sound = Sound(wav)
