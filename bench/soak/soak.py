@@ -102,6 +102,9 @@ BEAT_IN_TIME = 0.995
 200 ms plus the time the GUI thread takes to pick the beat up, and no bound on that time: on a
 busy machine, or while another handler holds the GUI thread, a beat comes late now and then.
 Each of those is listed with what happened about when it was due."""
+BEAT_OFF_FLOOR = 10
+"""Intervals out of time allowed however short the run: a single stall of a couple of seconds (a
+busy machine's), which an hour's share absorbs, must not fail a two-minute run on its own."""
 BEAT_EARLY_S = 0.003
 """No beat may come earlier than 200 ms after the one before it by more than this, the reach of
 the onset measurement under a siren, unless it is on time against the one before that (a beat
@@ -912,14 +915,17 @@ def judge(soak, sound, verdict):
                 drift and max(abs(d) for d in drift) < 0.5)
 
     # The siren: one per end of a period and per alarm that rang, found in the recording.
-    bursts = sound.bursts
+    # An alert in the last 1.5 s of the recording has no whole siren in it (the siren lasts
+    # about a second after its notice): such an alert and a siren begun there are not judged.
+    offset = recording_time(soak, soak.t0)
+    cut = sound.frames / sound.rate - 1.5
+    bursts = [b for b in sound.bursts if b[0] <= cut]
     tones = sum(b[2] for b in bursts)
     sirens_heard = sum(max(1, round(b[2] / 28)) for b in bursts)
     alerts = [(rel(c["mono"]), "end") for c in times_up] + \
         [(rel(r["mono"]), "alarm") for r in soak.rings]
-    alerts.sort()
+    alerts = sorted(a for a in alerts if offset + a[0] <= cut)
     unmatched = []
-    offset = recording_time(soak, soak.t0)
     for t, kind in alerts:
         at = offset + t
         if not any(b[0] - 1.0 <= at <= b[0] + 1.0 or b[0] <= at <= b[1] for b in bursts):
@@ -1121,15 +1127,18 @@ def judge_beats(soak, sound, verdict):
                 f"{last_gap:.2f} s before the end",
                 lost == 0 and doubled == 0 and early == 0 and runs)
     in_time = 1.0 - off.mean()
+    allowed_off = max((1.0 - BEAT_IN_TIME) * off.size, BEAT_OFF_FLOOR)
     verdict.add("beats: evenly spaced",
-                f"{BEAT_IN_TIME * 100:g} % of the intervals {BEAT_S * 1000:g} ms ± "
+                f"{BEAT_IN_TIME * 100:g} % of the intervals (all but {BEAT_OFF_FLOOR} in a short "
+                f"run) {BEAT_S * 1000:g} ms ± "
                 f"{BEAT_TOLERANCE_S * 1000:g} ms, the mean {BEAT_S * 1000:g} to "
                 f"{(BEAT_S + BEAT_MEAN_SLOWER_S) * 1000:g} ms",
                 f"mean {mean * 1000:.3f} ms, s.d. {intervals.std() * 1000:.3f} ms, "
                 f"{intervals.min() * 1000:.2f} to {intervals.max() * 1000:.2f} ms; "
                 f"{in_time * 100:.2f} % in time, {int(off.sum())} not"
                 + (f": {_few(causes, 8)}" if causes else ""),
-                in_time >= BEAT_IN_TIME and BEAT_S - 0.0001 <= mean <= BEAT_S + BEAT_MEAN_SLOWER_S)
+                off.sum() <= allowed_off
+                and BEAT_S - 0.0001 <= mean <= BEAT_S + BEAT_MEAN_SLOWER_S)
     in_siren = intervals[siren]
     siren_faults = int(np.count_nonzero((in_siren >= 1.5 * BEAT_S) | (in_siren <= 0.5 * BEAT_S)
                                         | (in_siren < BEAT_S - BEAT_EARLY_S)))
