@@ -124,21 +124,20 @@ class Desktop:
                             raise RuntimeError(f"{error}: {said.read().strip()}") from None
 
     def _start_dbus(self):
-        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                              "--print-pid=1"], env=self.env, capture_output=True, text=True,
-                             check=True).stdout.split()
-        address, pid = out[0], int(out[1])
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        self.processes.append(_ForkedProcess(pid))
+        self._start_bus("DBUS_SESSION_BUS_ADDRESS")
 
     def start_system_bus(self):
         """Starts a private bus that the programs started from now on take for the system bus
         (a stand-in for logind, say, can own its names there); returns its address."""
+        return self._start_bus("DBUS_SYSTEM_BUS_ADDRESS")
+
+    def _start_bus(self, variable):
+        """A private bus daemon, ended with the desktop, whose address goes into variable."""
         out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
                               "--print-pid=1"], env=self.env, capture_output=True, text=True,
                              check=True).stdout.split()
         address, pid = out[0], int(out[1])
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
+        self.env[variable] = address
         self.processes.append(_ForkedProcess(pid))
         return address
 
