@@ -18,6 +18,9 @@ loaded       the metronome at 300 beats per minute with the siren between two be
 Everything is judged by what a listener hears in the recording, sample by sample, and by the
 tones and beats against each other; the server's timing reports only give the constant latency,
 as the median of several.
+held         the GUI thread is kept from going on between two tones, for 1 ms and for 20 ms, as
+             a busy machine may keep it: the speaker is silent that long, and the sound has just
+             that break between those tones, and no other
 refused      without the right to a higher scheduling class for the audio thread (no
              CAP_SYS_NICE, real-time and nice limits 0) the siren sounds just the same
 hold-open    sound announced as expected keeps the stream open through a long silence, also
@@ -127,31 +130,52 @@ def show(segments):
         print("  %7.1f Hz at %9.2f ms for %6.2f ms" % (s.frequency, s.start * 1e3, s.length * 1e3))
 
 
+def port_silence_before(values, i):
+    """How long the ports left the speaker silent before tone i: from the gate-off write that
+    ended tone i - 1 to the count write that starts tone i. The two follow each other at once,
+    a few microseconds apart, which the renderer's ramp bridges; a busy machine that keeps the
+    GUI thread from running between them makes the silence as long as it was kept, and the
+    speaker is silent for that long. 0 before the first tone."""
+    on, off = values["port_on_ms"], values["port_off_ms"]
+    return max(0.0, on[i] - off[i - 1]) if i > 0 else 0.0
+
+
 def tone_end_on_ports(values, i):
-    """When tone i stops sounding by its port writes. The speaker goes off at the end of each tone
-    and on again at once for the next one, still counting the old tone until the next count is
-    written: the old tone sounds on until then, however late a busy machine lets the writes come.
-    Only the last tone ends when the speaker goes off."""
+    """The latest a tone may stop sounding by its port writes: when the next tone's count is
+    written, as the speaker still counts the old tone once it is on again until then (the last
+    tone ends when the speaker goes off). Where the writes left a silence between the two tones,
+    the old one ends as the speaker goes off, and the analysis may put the edge anywhere in the
+    silence."""
     on, off = values["port_on_ms"], values["port_off_ms"]
     return on[i + 1] if i + 1 < len(on) else off[i]
 
 
 def check_tones(siren, values, place, tones):
     """Each of the given siren tones sounds at the right frequency, where its writes put it (by
-    place, the line through the tones) and as long as between them."""
-    on = values["port_on_ms"]
+    place, the line through the tones) and for as long as between them."""
+    on, off = values["port_on_ms"], values["port_off_ms"]
     edges = sound_edges(siren, SPEAKER_HALF_RAMP_MS)
     for i in tones:
         expected = place(on[i])
         k = min(range(len(siren)), key=lambda j: abs(edges[j][0] - expected))
         segment, (start, end) = siren[k], edges[k]
-        if abs(start - expected) > PLACEMENT_MS:
+        earliest = expected - port_silence_before(values, i)
+        if not earliest - PLACEMENT_MS <= start <= expected + PLACEMENT_MS:
             fail("tone %d starts %.2f ms off its port write" % (i, start - expected))
         if abs(segment.frequency - SIREN[i]) > SIREN[i] * 0.02:
             fail("tone %d is %.1f Hz, expected %.1f" % (i, segment.frequency, SIREN[i]))
-        length = tone_end_on_ports(values, i) - on[i]
-        if abs((end - start) - length) > PLACEMENT_MS:
-            fail("tone %d lasts %.2f ms, %.2f ms on the ports" % (i, end - start, length))
+        first_end, last_end = place(off[i]), place(tone_end_on_ports(values, i))
+        if not first_end - PLACEMENT_MS <= end <= last_end + PLACEMENT_MS:
+            fail("tone %d lasts %.2f ms, %.2f ms to %.2f ms on the ports"
+                 % (i, end - start, off[i] - on[i], tone_end_on_ports(values, i) - on[i]))
+
+
+def port_silences(values, place):
+    """Where, in the recording, the port writes themselves left the speaker silent between two
+    tones: (from, to, ms) for each gap between a gate-off write and the next tone's count."""
+    on, off = values["port_on_ms"], values["port_off_ms"]
+    return [(place(off[i - 1]), place(on[i]), port_silence_before(values, i))
+            for i in range(1, min(len(on), len(off) + 1))]
 
 
 def fit_placement(pairs):
@@ -202,16 +226,23 @@ class Heard:
         return [((first + a) * 1000.0 / self.rate, b - a)
                 for a, b in zip(edges[::2], edges[1::2]) if b - a >= QUIET_RUN_SAMPLES]
 
-    def check_unbroken(self, name, start_ms, end_ms):
-        """The sound from start_ms to end_ms (its outer edges) has no break in it."""
-        breaks = self.quiet_runs(start_ms + 1.0, end_ms - 1.0)
+    def check_unbroken(self, name, start_ms, end_ms, silences=()):
+        """The sound from start_ms to end_ms (its outer edges) has no break in it, but for those
+        the port writes asked for: a break inside one of silences (from, to, ms), no longer than
+        its ms."""
+        def asked_for(at_ms, samples):
+            length_ms = samples * 1000.0 / self.rate
+            return any(begin - PLACEMENT_MS <= at_ms and at_ms + length_ms <= end + PLACEMENT_MS
+                       and length_ms <= ms + 1000.0 / self.rate for begin, end, ms in silences)
+
+        breaks = [b for b in self.quiet_runs(start_ms + 1.0, end_ms - 1.0) if not asked_for(*b)]
         if breaks:
             fail("%s breaks %d times, first at %.2f ms for %d samples"
                  % (name, len(breaks), breaks[0][0], breaks[0][1]))
 
-    def check_siren_unbroken(self):
+    def check_siren_unbroken(self, silences=()):
         edges = sound_edges(self.siren, SPEAKER_HALF_RAMP_MS)
-        self.check_unbroken("the siren", edges[0][0], edges[-1][1])
+        self.check_unbroken("the siren", edges[0][0], edges[-1][1], silences)
 
 
 def check_siren_sound(wav, values, latency_check=None):
@@ -220,8 +251,9 @@ def check_siren_sound(wav, values, latency_check=None):
     if len(heard.siren) != 28 or heard.beeps:
         fail("%d tone segments and %d beeps, expected 28 and none"
              % (len(heard.siren), len(heard.beeps)))
-    check_tones(heard.siren, values, siren_offset(heard.siren, values, range(28)), range(28))
-    heard.check_siren_unbroken()
+    place = siren_offset(heard.siren, values, range(28))
+    check_tones(heard.siren, values, place, range(28))
+    heard.check_siren_unbroken(port_silences(values, place))
     (latency_check or check_latency)(values)
 
 
@@ -265,8 +297,11 @@ def case_stall(player, work):
         fail("too few tones after the stall to check")
     place = siren_offset(heard.siren, values, before)
     check_tones(heard.siren, values, place, list(before) + after)
-    heard.check_unbroken("the siren before the stall", place(on[0]), place(off[before[-1]]))
-    heard.check_unbroken("the siren after the stall", place(on[after[0]]), place(off[27]))
+    silences = port_silences(values, place)
+    heard.check_unbroken("the siren before the stall", place(on[0]), place(off[before[-1]]),
+                         silences)
+    heard.check_unbroken("the siren after the stall", place(on[after[0]]), place(off[27]),
+                         silences)
     check_latency(values)
 
 
@@ -291,8 +326,9 @@ def case_loaded(player, work):
     if len(beat_ms) != beat_count or len(beeps) != beat_count:
         fail("%d beats by the timer, %d in the sound, expected %d"
              % (len(beat_ms), len(beeps), beat_count))
-    check_tones(siren, values, siren_offset(siren, values, range(28)), range(28))
-    heard.check_siren_unbroken()
+    place = siren_offset(siren, values, range(28))
+    check_tones(siren, values, place, range(28))
+    heard.check_siren_unbroken(port_silences(values, place))
     # The output can place a beat only if the GUI thread posts it within the post window after
     # its tick; one picked up later than that (a busy machine) sounds from as soon as the output
     # learns of it to where it was to end, which may shorten it and stretch or shrink its
@@ -332,6 +368,36 @@ def case_loaded(player, work):
         interval = 2000 if i + 1 == beats_before else 200
         if not interval <= gap < interval + 100:
             fail("beat %d came %.1f ms after the one before, expected %d" % (i + 1, gap, interval))
+
+
+def case_held(player, work):
+    # The output follows the ports: a silence they leave between two tones is in the sound, as
+    # long as they left it, so the other cases may excuse a break only where the writes left one.
+    for at, hold_ms in ((5, 1), (14, 20)):
+        wav = os.path.join(work, "held-%d.wav" % hold_ms)
+        values = recorded_run(player, wav, "--wait-connected", "10000", "--hold", "300",
+                              "--hold-gui-at", str(at), "--hold-gui", str(hold_ms))
+        silence = port_silence_before(values, at)
+        if not hold_ms <= silence < hold_ms + 50:
+            fail("the ports were silent %.2f ms before tone %d, held %d ms" % (silence, at, hold_ms))
+        check_siren_sound(wav, values)
+        heard = Heard(wav)
+        place = siren_offset(heard.siren, values, range(28))
+        edges = sound_edges(heard.siren, SPEAKER_HALF_RAMP_MS)
+        gap_at, gap_end = place(values["port_off_ms"][at - 1]), place(values["port_on_ms"][at])
+        breaks = [b for b in heard.quiet_runs(edges[0][0] + 1.0, edges[-1][1] - 1.0)
+                  if gap_at - PLACEMENT_MS <= b[0] <= gap_end + PLACEMENT_MS]
+        if len(breaks) != 1:
+            fail("%d breaks in the siren where it was held %d ms before tone %d, expected one"
+                 % (len(breaks), hold_ms, at))
+        at_ms, samples = breaks[0]
+        # Below a tenth of the peak from 0.9 of the ramp down after the gate-off write to 0.1 of
+        # the ramp up after the gate-on write.
+        heard_ms = samples * 1000.0 / heard.rate
+        expected_ms = silence - 0.8 * 2 * SPEAKER_HALF_RAMP_MS
+        if abs(at_ms - gap_at) > PLACEMENT_MS + 1.0 or abs(heard_ms - expected_ms) > PLACEMENT_MS:
+            fail("the break is at %.2f ms for %.2f ms, the ports' silence at %.2f ms for %.2f ms"
+                 % (at_ms, heard_ms, gap_at, silence))
 
 
 def case_refused(player, work):
@@ -437,7 +503,7 @@ def case_gone_server(player, work):
 
 
 CASES = {"server": case_server, "stall": case_stall, "loaded": case_loaded,
-         "refused": case_refused, "hold-open": case_hold_open, "no-server": case_no_server,
+         "held": case_held, "refused": case_refused, "hold-open": case_hold_open, "no-server": case_no_server,
          "late-server": case_late_server, "gone-server": case_gone_server, "lazy": case_lazy}
 
 

@@ -9,6 +9,7 @@
 //                        [--tempo BPM --beats N [--siren-after-beat K]] [--no-siren]
 //                        [--stall-at TONE --stall MS] [--latency MS] [--normal-priority]
 //                        [--expect-sound] [--stall-idle MS] [--beep-first]
+//                        [--hold-gui-at TONE --hold-gui MS]
 //
 // --wait-connected  first connect, waiting up to MS for a sound server (prints connected=0/1)
 // --settle          then wait MS more before the sound starts (prints library_before_sound=0/1:
@@ -28,6 +29,8 @@
 // --expect-sound    tell the output that sound is expected from the start (its stream stays
 //                   open); prints whether it was open before the first sound
 // --stall-idle      keep the audio thread from running for MS at the start of the settle wait
+// --hold-gui-at/--hold-gui  keep the GUI thread from going on for MS between the speaker going
+//                   off after tone TONE - 1 and on again for tone TONE, as a busy machine may
 //
 // fallback_beeps counts the beeps handed to the fallback for want of a server. The output's
 // figures (underruns, streams opened, ...) count from the end of the settle wait.
@@ -51,6 +54,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -78,6 +82,9 @@ public:
             onMs.push_back(ms);
         if (port == 0x61 && (value & 3) == 0 && onMs.size() > offMs.size())
             offMs.push_back(ms);
+        if (port == 0x61 && (value & 3) == 3 && holdAt >= 0
+            && onMs.size() == static_cast<std::size_t>(holdAt))
+            std::this_thread::sleep_for(holdFor);
         m_inner.write(port, value);
         if (toneBegins && onToneBegun)
             onToneBegun(onMs.size() - 1);
@@ -86,6 +93,8 @@ public:
     std::vector<double> onMs;
     std::vector<double> offMs;
     std::function<void(std::size_t tone)> onToneBegun;
+    int holdAt = -1; // the tone before whose gate-on write the GUI thread is held
+    std::chrono::milliseconds holdFor { 0 };
 
 private:
     SpeakerPorts& m_inner;
@@ -127,6 +136,8 @@ int main(int argc, char** argv)
     std::atomic<int> fallbackBeeps { 0 };
     sound.setFallbackBeep([&fallbackBeeps] { fallbackBeeps.fetch_add(1); });
     TimedPorts ports(sound.speakerPorts());
+    ports.holdAt = option("--hold-gui-at", -1);
+    ports.holdFor = std::chrono::milliseconds(option("--hold-gui", 0));
     const int stallAt = option("--stall-at", -1);
     const int stallMs = option("--stall", 0);
     ports.onToneBegun = [&sound, stallAt, stallMs](std::size_t tone) {
