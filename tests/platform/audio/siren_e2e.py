@@ -255,6 +255,7 @@ def check_siren_sound(wav, values, latency_check=None):
     check_tones(heard.siren, values, place, range(28))
     heard.check_siren_unbroken(port_silences(values, place))
     (latency_check or check_latency)(values)
+    return heard, place
 
 
 def check_latency(values):
@@ -380,9 +381,7 @@ def case_held(player, work):
         silence = port_silence_before(values, at)
         if not hold_ms <= silence < hold_ms + 50:
             fail("the ports were silent %.2f ms before tone %d, held %d ms" % (silence, at, hold_ms))
-        check_siren_sound(wav, values)
-        heard = Heard(wav)
-        place = siren_offset(heard.siren, values, range(28))
+        heard, place = check_siren_sound(wav, values)
         edges = sound_edges(heard.siren, SPEAKER_HALF_RAMP_MS)
         gap_at, gap_end = place(values["port_off_ms"][at - 1]), place(values["port_on_ms"][at])
         breaks = [b for b in heard.quiet_runs(edges[0][0] + 1.0, edges[-1][1] - 1.0)
@@ -394,8 +393,11 @@ def case_held(player, work):
         # Below a tenth of the peak from 0.9 of the ramp down after the gate-off write to 0.1 of
         # the ramp up after the gate-on write.
         heard_ms = samples * 1000.0 / heard.rate
-        expected_ms = silence - 0.8 * 2 * SPEAKER_HALF_RAMP_MS
-        if abs(at_ms - gap_at) > PLACEMENT_MS + 1.0 or abs(heard_ms - expected_ms) > PLACEMENT_MS:
+        print("held %d ms before tone %d: the ports silent %.2f ms, a break of %.2f ms at %.2f ms"
+              % (hold_ms, at, silence, heard_ms, at_ms - gap_at))
+        ramp_ms = 2 * SPEAKER_HALF_RAMP_MS
+        if abs(at_ms - (gap_at + 0.9 * ramp_ms)) > PLACEMENT_MS or \
+                abs(heard_ms - (silence - 0.8 * ramp_ms)) > PLACEMENT_MS:
             fail("the break is at %.2f ms for %.2f ms, the ports' silence at %.2f ms for %.2f ms"
                  % (at_ms, heard_ms, gap_at, silence))
 
