@@ -23,6 +23,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -307,6 +308,11 @@ class Desktop:
         """Asks the window manager to close a window, as its frame's close button does."""
         self.run(["wmctrl", "-i", "-c", str(wid)], check=False)
 
+    def focused_window(self):
+        """The window that has the X input focus, or None."""
+        out = self.run(["xdotool", "getwindowfocus"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
     def screenshot(self, path):
         self.run(["import", "-window", "root", path])
 
@@ -394,6 +400,24 @@ class App:
                 return title
             time.sleep(0.05)
         return title
+
+    def press_in_box(self, box, key, timeout=30.0):
+        """Presses key in the message box box; whether the box went within timeout. A key goes
+        to the window with the input focus, and on a busy machine a box that the window manager
+        already shows as active may not have it yet: the key then goes to the main window, which
+        the box blocks, and is lost. So the key is pressed once the box has the focus, and again
+        while the box stays: as long as it shows, no other window of the program takes keys."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if box not in self.windows():
+                return True
+            self.desktop.run(["xdotool", "windowactivate", "--sync", str(box)], check=False)
+            wait_for(lambda: self.desktop.focused_window() == box, 2.0)
+            self.desktop.run(["xdotool", "key", key], check=False)
+            if wait_for(lambda: box not in self.windows(), 5.0):
+                return True
+            print(f"the box took no {key} in 5 s; pressed again", file=sys.stderr)
+        return box not in self.windows()
 
     def read_output(self):
         with open(self.log_path, errors="replace") as log:

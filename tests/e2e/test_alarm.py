@@ -174,7 +174,7 @@ class Alarm(unittest.TestCase):
             box_left, _, box_top, _ = desk.frame_extents(boxes[0])
             # The box's frame: 60 right of and 118 below the main window's frame.
             self.assertEqual((bx - box_left, by - box_top), (x - left + 60, y - top + 118))
-            desk.xdotool("key", "Return")
+            self.assertTrue(app.press_in_box(boxes[0], "Return"))
             deadline = time.monotonic() + 5
             # The box goes; for a moment the search may find no window at all.
             while time.monotonic() < deadline and app.windows() != [wid]:

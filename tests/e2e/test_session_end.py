@@ -90,10 +90,9 @@ class SessionEnd(unittest.TestCase):
         sizes = {w: desk.geometry(w)[2:] for w in windows}
         main = next(w for w, size in sizes.items() if tuple(size) == (303, 193))
         box = next(w for w in windows if w != main)
-        desk.xdotool("windowactivate", "--sync", box)
-        desk.xdotool("key", "Return")
+        self.assertTrue(app.press_in_box(box, "Return"), "the message box did not go")
         self.assertTrue(desktop.wait_for(lambda: app.windows() == [main], timeout=30),
-                        "the message box did not go")
+                        "the program's windows are %s, not the main window alone" % app.windows())
         return main
 
     def test_sigterm_says_which_alarms_could_not_be_saved(self):
