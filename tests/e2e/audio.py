@@ -35,8 +35,8 @@ API
 
 ``player_figures(stdout) -> dict``
     The ``name=value`` figures a sound test player prints: numbers as floats, and the lists
-    ``port_on_ms``, ``port_off_ms``, ``beat_ms`` and ``beat_pickup_ms`` (comma-separated, empty
-    where the player printed none) as lists of floats.
+    ``port_on_ms``, ``port_off_ms``, ``port_on_done_ms``, ``port_off_done_ms``, ``beat_ms`` and
+    ``beat_pickup_ms`` (comma-separated, empty where the player printed none) as lists of floats.
 
 ``busy_loops() -> list[Popen]``, ``end_all(processes)``
     One busy loop per processor at normal priority, each a process of its own, to load the
@@ -295,7 +295,8 @@ def tone_segments(samples, rate):
 def player_figures(stdout):
     """The figures a sound test player printed (see the module docstring)."""
     values = {k: float(v) for k, v in re.findall(r"(\w+)=([-\d.]+)(?:\s|$)", stdout)}
-    for name in ("port_on_ms", "port_off_ms", "beat_ms", "beat_pickup_ms"):
+    for name in ("port_on_ms", "port_off_ms", "port_on_done_ms", "port_off_done_ms", "beat_ms",
+                 "beat_pickup_ms"):
         found = re.search(name + r"=([-\d.,]*)", stdout)
         values[name] = [float(v) for v in found.group(1).split(",") if v] if found else []
     return values

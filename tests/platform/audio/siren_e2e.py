@@ -131,13 +131,15 @@ def show(segments):
 
 
 def port_silence_before(values, i):
-    """How long the ports left the speaker silent before tone i: from the gate-off write that
-    ended tone i - 1 to the count write that starts tone i. The two follow each other at once,
-    a few microseconds apart, which the renderer's ramp bridges; a busy machine that keeps the
-    GUI thread from running between them makes the silence as long as it was kept, and the
-    speaker is silent for that long. 0 before the first tone."""
-    on, off = values["port_on_ms"], values["port_off_ms"]
-    return max(0.0, on[i] - off[i - 1]) if i > 0 else 0.0
+    """The longest the ports may have left the speaker silent before tone i: from the gate-off
+    write that ended tone i - 1 to the count write that starts tone i, from the time before the
+    first to the time after the second, as the ports stamp each event somewhere inside its write.
+    The two follow each other at once, a few microseconds apart, which the renderer's ramp
+    bridges; a busy machine that keeps the GUI thread from running between them makes the
+    silence as long as it was kept, and the speaker is silent for that long. 0 before the first
+    tone."""
+    off, on_done = values["port_off_ms"], values["port_on_done_ms"]
+    return max(0.0, on_done[i] - off[i - 1]) if i > 0 else 0.0
 
 
 def tone_end_on_ports(values, i):
@@ -146,7 +148,7 @@ def tone_end_on_ports(values, i):
     tone ends when the speaker goes off). Where the writes left a silence between the two tones,
     the old one ends as the speaker goes off, and the analysis may put the edge anywhere in the
     silence."""
-    on, off = values["port_on_ms"], values["port_off_ms"]
+    on, off = values["port_on_done_ms"], values["port_off_done_ms"]
     return on[i + 1] if i + 1 < len(on) else off[i]
 
 
@@ -160,7 +162,8 @@ def check_tones(siren, values, place, tones):
         k = min(range(len(siren)), key=lambda j: abs(edges[j][0] - expected))
         segment, (start, end) = siren[k], edges[k]
         earliest = expected - port_silence_before(values, i)
-        if not earliest - PLACEMENT_MS <= start <= expected + PLACEMENT_MS:
+        latest = place(values["port_on_done_ms"][i])
+        if not earliest - PLACEMENT_MS <= start <= latest + PLACEMENT_MS:
             fail("tone %d starts %.2f ms off its port write" % (i, start - expected))
         if abs(segment.frequency - SIREN[i]) > SIREN[i] * 0.02:
             fail("tone %d is %.1f Hz, expected %.1f" % (i, segment.frequency, SIREN[i]))
@@ -173,9 +176,9 @@ def check_tones(siren, values, place, tones):
 def port_silences(values, place):
     """Where, in the recording, the port writes themselves left the speaker silent between two
     tones: (from, to, ms) for each gap between a gate-off write and the next tone's count."""
-    on, off = values["port_on_ms"], values["port_off_ms"]
-    return [(place(off[i - 1]), place(on[i]), port_silence_before(values, i))
-            for i in range(1, min(len(on), len(off) + 1))]
+    off, on_done = values["port_off_ms"], values["port_on_done_ms"]
+    return [(place(off[i - 1]), place(on_done[i]), port_silence_before(values, i))
+            for i in range(1, min(len(on_done), len(off) + 1))]
 
 
 def fit_placement(pairs):
@@ -383,7 +386,7 @@ def case_held(player, work):
             fail("the ports were silent %.2f ms before tone %d, held %d ms" % (silence, at, hold_ms))
         heard, place = check_siren_sound(wav, values)
         edges = sound_edges(heard.siren, SPEAKER_HALF_RAMP_MS)
-        gap_at, gap_end = place(values["port_off_ms"][at - 1]), place(values["port_on_ms"][at])
+        gap_at, gap_end = place(values["port_off_ms"][at - 1]), place(values["port_on_done_ms"][at])
         breaks = [b for b in heard.quiet_runs(edges[0][0] + 1.0, edges[-1][1] - 1.0)
                   if gap_at - PLACEMENT_MS <= b[0] <= gap_end + PLACEMENT_MS]
         if len(breaks) != 1:

@@ -38,7 +38,8 @@
 // Times are printed in milliseconds since the start (port_on_ms, port_off_ms: each tone's two
 // port writes; beat_ms: each beat's TickTimeNs; beat_pickup_ms: how long after it the handler
 // ran), the port times taken just before each write, so that they never include what the write
-// itself set off.
+// itself set off. port_on_done_ms and port_off_done_ms are the same writes' times once they had
+// returned: the emulated ports stamp each event between the two.
 #include "common/TickSource.h"
 #include "components/PCSpk.h"
 #include "components/SoundAlarm.h"
@@ -86,12 +87,23 @@ public:
             && onMs.size() == static_cast<std::size_t>(holdAt))
             std::this_thread::sleep_for(holdFor);
         m_inner.write(port, value);
+        // The stamp lies between the two times: a thread kept from running in between (a
+        // busy machine) moves it past the first.
+        const double doneMs = std::chrono::duration<double, std::milli>(
+            std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
+        if (toneBegins)
+            onDoneMs.push_back(doneMs);
+        if (offMs.size() > offDoneMs.size())
+            offDoneMs.push_back(doneMs);
         if (toneBegins && onToneBegun)
             onToneBegun(onMs.size() - 1);
     }
 
     std::vector<double> onMs;
     std::vector<double> offMs;
+    std::vector<double> onDoneMs; // once the write that began each tone had returned
+    std::vector<double> offDoneMs;
     std::function<void(std::size_t tone)> onToneBegun;
     int holdAt = -1; // the tone before whose gate-on write the GUI thread is held
     std::chrono::milliseconds holdFor { 0 };
@@ -219,6 +231,8 @@ int main(int argc, char** argv)
         std::printf("siren_ms=%.1f\n", sirenMs);
     printTimes("port_on_ms", ports.onMs, zero);
     printTimes("port_off_ms", ports.offMs, zero);
+    printTimes("port_on_done_ms", ports.onDoneMs, zero);
+    printTimes("port_off_done_ms", ports.offDoneMs, zero);
     printTimes("beat_ms", beats, 0.0);
     printTimes("beat_pickup_ms", pickups, 0.0);
 
