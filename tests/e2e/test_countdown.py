@@ -52,8 +52,12 @@ class Countdown(unittest.TestCase):
             with server.record(wav):
                 started = time.monotonic()
                 desk.xdotool("mousemove", "--sync", *at(232, 148), "click", 1)  # Start
-                title = app.wait_title(wid, lambda t: t == "Timer: 00 : 00 : 01 left", 2.5)
-                self.assertEqual(title, "Timer: 00 : 00 : 01 left")
+                # The title shows the display once a second on a ticker of its own, which runs
+                # apart from the countdown's: it catches 02, 01 or both, and on a busy machine
+                # one of the two may fall between its ticks.
+                counting = ("Timer: 00 : 00 : 02 left", "Timer: 00 : 00 : 01 left")
+                title = app.wait_title(wid, lambda t: t in counting, 2.5)
+                self.assertIn(title, counting)
                 # The siren runs inside the last tick; the red display follows it.
                 deadline = started + 6.0
                 red = 0
