@@ -8,6 +8,8 @@ files keep their kinds and the locale's date-time text."""
 
 import datetime
 import os
+import sys
+import time
 import unittest
 
 import accessibility
@@ -124,7 +126,7 @@ class German(unittest.TestCase):
 
             # The close asks, with Qt's Yes and No in German: "Nein" (the default) keeps the
             # window, "Ja" (Alt+J) closes it.
-            desk.close_window(wid)
+            self.close_and_wait_for_box(desk, app, wid)
             texts, buttons = accessibility.wait_tree(
                 desk, lambda box: "Nein" in box[1], view=shown_box, timeout=60)
             self.assertTrue({"Ja", "Nein"} <= buttons, buttons)
@@ -134,13 +136,25 @@ class German(unittest.TestCase):
             self.assertTrue(wait_for(lambda: "Nein" not in shown_box(accessibility.tree(desk))[1],
                                      TIMEOUT))
             self.assertIsNone(app.proc.poll())
-            desk.close_window(wid)
+            self.close_and_wait_for_box(desk, app, wid)
             accessibility.wait_tree(desk, lambda box: "Ja" in box[1], view=shown_box, timeout=60)
             self.answer(app, wid, "alt+j")
             app.proc.wait(timeout=TIMEOUT)
             self.assertEqual(app.proc.returncode, 0, app.read_output())
         # The files that could not be read stay as they were.
         self.assertEqual(read(cwd, "ZVAlarms.txt"), b"kept\r\n")
+
+    def close_and_wait_for_box(self, desk, app, main_window):
+        """Closes main_window as its frame's close button does, until the program asks. A close
+        that comes while a box that has just gone still blocks the window is ignored, as Qt
+        ignores a close of a blocked window; a user would simply close again."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            desk.close_window(main_window)
+            if wait_for(lambda: [w for w in app.windows() if w != main_window], 5.0):
+                return
+            print("the close asked nothing in 5 s; closed again", file=sys.stderr)
+        self.fail("the close asked nothing")
 
     def answer(self, app, main_window, key):
         """Presses key in the message box that shows over main_window."""
