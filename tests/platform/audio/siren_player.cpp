@@ -64,6 +64,11 @@ namespace {
 /// that the sound can be compared with the port writes that made it. The time is taken before
 /// the write: the emulated ports stamp the tone event inside it, so the two differ only by the
 /// call, never by whatever runs once the write has been made.
+double steadyMs()
+{
+    return static_cast<double>(steadyClock().nowNs()) / 1e6;
+}
+
 class TimedPorts final : public SpeakerPorts
 {
 public:
@@ -73,9 +78,7 @@ public:
 
     void write(std::uint16_t port, std::uint8_t value) override
     {
-        const double ms = std::chrono::duration<double, std::milli>(
-            std::chrono::steady_clock::now().time_since_epoch())
-                              .count();
+        const double ms = steadyMs();
         if (port == 0x43)
             m_countBytes = 0;
         const bool toneBegins = port == 0x42 && ++m_countBytes == 2;
@@ -89,9 +92,7 @@ public:
         m_inner.write(port, value);
         // The stamp lies between the two times: a thread kept from running in between (a
         // busy machine) moves it past the first.
-        const double doneMs = std::chrono::duration<double, std::milli>(
-            std::chrono::steady_clock::now().time_since_epoch())
-                                  .count();
+        const double doneMs = steadyMs();
         if (toneBegins)
             onDoneMs.push_back(doneMs);
         if (offMs.size() > offDoneMs.size())
@@ -112,11 +113,6 @@ private:
     SpeakerPorts& m_inner;
     int m_countBytes = 0;
 };
-
-double steadyMs()
-{
-    return static_cast<double>(steadyClock().nowNs()) / 1e6;
-}
 
 void printTimes(const char* name, const std::vector<double>& times, double zero)
 {
