@@ -16,8 +16,11 @@
 #include "platform/Layout.h"
 #include "platform/PageControl.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QWindow>
 
 TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
     : QWidget(parent,
@@ -146,15 +149,39 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!m_alarmPage->MayClose()) {
-        event->ignore();
-        return;
-    }
-    // A failed save keeps the window open; closing again saves again from the first step.
-    bool saved = false;
-    RunHandler([&] {
-        FormClose();
-        saved = true;
+    // The question and a failed save's report wait in modal boxes, and an alarm that rings
+    // inside one plays its siren there, so this can run for a while. A close of the window that
+    // comes meanwhile (the box answered, the siren still playing under it) would be taken by Qt as
+    // a close already under way and end the program without asking or saving: it waits here, and
+    // is made again once this one has kept the window open.
+    m_handlingClose = true;
+    m_closeAgain = false;
+    qApp->installEventFilter(this);
+    const auto handled = qScopeGuard([this] {
+        qApp->removeEventFilter(this);
+        m_handlingClose = false;
     });
-    event->setAccepted(saved);
+    bool closes = m_alarmPage->MayClose();
+    if (closes) {
+        // A failed save keeps the window open; closing again saves again from the first step.
+        closes = false;
+        RunHandler([&] {
+            FormClose();
+            closes = true;
+        });
+    }
+    event->setAccepted(closes);
+    if (!closes && m_closeAgain)
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_handlingClose && event->type() == QEvent::Close && watched == windowHandle()) {
+        m_closeAgain = true;
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

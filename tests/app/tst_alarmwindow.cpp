@@ -7,6 +7,8 @@
 #include "tests/pages/alarm/AlarmTestSupport.h"
 #include "tests/support/FormFixture.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -43,6 +45,8 @@ private Q_SLOTS:
     void unreadableFileAtStart();
     void closeOfARunThatCannotSaveAsks();
     void saveThatCannotWriteKeepsTheWindowOpen();
+    void closeThatComesWhileACloseRunsIsMadeAfterIt_data();
+    void closeThatComesWhileACloseRunsIsMadeAfterIt();
     void closesWithNoAlarmsWhereNoFileCanBeCreated();
     void alarmDueUnderTheFailedCloseKeepsRinging_data();
     void alarmDueUnderTheFailedCloseKeepsRinging();
@@ -127,6 +131,62 @@ void TestAlarmWindow::saveThatCannotWriteKeepsTheWindowOpen()
     QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")), QByteArray("kept\r\n"));
     QCOMPARE(contents(QStringLiteral("ZVAlarmTimes.txt")), QByteArray("24 Dec 2026 08:00:00\r\n"));
     QCOMPARE(contents(QStringLiteral("ZVAlarmSet.txt")), QByteArray("Date\r\n"));
+}
+
+void TestAlarmWindow::closeThatComesWhileACloseRunsIsMadeAfterIt_data()
+{
+    QTest::addColumn<bool>("unreadableAtStart");
+    QTest::newRow("the question answered No") << true;
+    QTest::newRow("a save that cannot write") << false;
+}
+
+void TestAlarmWindow::closeThatComesWhileACloseRunsIsMadeAfterIt()
+{
+    QFETCH(bool, unreadableAtStart);
+    if (unreadableAtStart) {
+        QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarmTimes.txt")));
+        put(QStringLiteral("ZVAlarms.txt"), QStringLiteral("kept\r\n"));
+    }
+    TForm1& form = m_fixture.start();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QTest::mouseClick(form.alarmPage()->eAlarmMessage, Qt::LeftButton);
+    QTest::keyClicks(form.alarmPage()->eAlarmMessage, QStringLiteral("set"));
+    QTest::mouseClick(form.alarmPage()->ButtonAlarmSet, Qt::LeftButton);
+    if (!unreadableAtStart) {
+        // The set saved; the close's save cannot replace the times file.
+        QVERIFY(QFile::remove(QStringLiteral("ZVAlarmTimes.txt")));
+        QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarmTimes.txt")));
+    }
+    const qsizetype boxesBefore = m_fixture.boxTexts().size();
+
+    // The user closes the window again while the box of the first close has been answered but
+    // that close still runs (a siren that rang inside the box plays on under it), and the window
+    // gets the close as the window system delivers it.
+    bool closedInside = true;
+    m_fixture.duringNextBox([&] {
+        QCloseEvent again;
+        QCoreApplication::sendEvent(form.windowHandle(), &again);
+        closedInside = again.isAccepted();
+    });
+    MessageBoxes::setAnswer(false);
+    QVERIFY(!form.close());
+    QVERIFY(!closedInside);
+    QVERIFY(form.isVisible());
+    QCOMPARE(m_fixture.boxTexts().size(), boxesBefore + 1);
+
+    // Once the first close is over, the second is made: it asks or saves again, and closes.
+    MessageBoxes::setAnswer(true);
+    if (!unreadableAtStart)
+        QVERIFY(QDir().rmdir(QStringLiteral("ZVAlarmTimes.txt")));
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(m_fixture.boxTexts().size(), boxesBefore + (unreadableAtStart ? 2 : 1));
+    QVERIFY(form.Closed());
+    if (unreadableAtStart) {
+        QCOMPARE(m_fixture.boxTexts().last(), m_fixture.boxTexts().at(boxesBefore));
+        QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")), QByteArray("kept\r\n"));
+    } else {
+        QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")), QByteArray("set\r\n"));
+    }
 }
 
 void TestAlarmWindow::closesWithNoAlarmsWhereNoFileCanBeCreated()

@@ -15,7 +15,8 @@ import numpy as np
 
 import accessibility
 import desktop
-from desktop import PAGE_X, PAGE_Y, Desktop
+from desktop import PAGE_X, PAGE_Y, Desktop, wait_for
+from test_notifications import NotificationService
 
 
 def date_time_text(lang, moment):
@@ -183,6 +184,55 @@ class Alarm(unittest.TestCase):
             app.assert_clean_exit(self)
         # Nothing was set: the files are written empty.
         self.assertEqual(read_lines(cwd, "ZVAlarms.txt"), b"")
+
+    def test_close_made_while_the_first_close_runs_asks_again(self):
+        """A run that cannot save its alarms asks at the close. A siren that rings inside that
+        question plays on under it once "No" has answered it; a close made then asks again when
+        the siren is over, instead of ending the program unasked and the alarms with it."""
+        cwd = self.directory()
+        os.mkdir(os.path.join(cwd, "ZVAlarmTimes.txt"))
+        with Desktop() as desk:
+            service = NotificationService(self, desk)
+            app = desk.launch(desktop.BINARY, cwd=cwd,
+                              env={"LANG": "C", "LC_ALL": "C", "LANGUAGE": "en"})
+            wid = app.wait_window()
+
+            def box():
+                found = wait_for(lambda: [w for w in app.windows() if w != wid], 30)
+                self.assertTrue(found, "no message box")
+                return found[0]
+
+            def at(px, py):
+                x, y, _, _ = desk.geometry(wid)
+                desk.xdotool("mousemove", "--sync", x + PAGE_X + px, y + PAGE_Y + py, "click", 1)
+
+            self.assertTrue(app.press_in_box(box(), "Return"))  # the times file cannot be read
+            # An alarm set in this run: the run says it cannot save it, and it rings at once
+            # (the page's time is 00:00, today).
+            x, y, _, _ = desk.geometry(wid)
+            desk.xdotool("mousemove", "--sync", x + 90, y + 10, "click", 1)  # the Alarm tab
+            at(80 + 100, 40 + 10)  # the message field
+            desk.xdotool("type", "--delay", 30, "kept")
+            at(96 + 48, 136 + 12)  # "Set Alarm"
+            self.assertTrue(app.press_in_box(box(), "Return"))
+            service.notified(1)
+
+            # A two-second countdown, then the close: the countdown ends inside the question.
+            desk.xdotool("mousemove", "--sync", x + 30, y + 10, "click", 1)  # the Timer tab
+            at(192 + 15, 8 + 11)  # the seconds field
+            desk.xdotool("key", "Up", "Up")
+            at(200 + 32, 136 + 12)  # "Start"
+            desk.close_window(wid)
+            question = box()
+            # "Time's Up!" is posted as its siren begins: "No", and the close again.
+            self.assertEqual(service.notified(2)[1]["summary"], "Time's Up!")
+            self.assertTrue(app.press_in_box(question, "Return"))
+            desk.close_window(wid)
+            wait_for(lambda: app.proc.poll() is not None or len(app.windows()) > 1, 30)
+            self.assertIsNone(app.proc.poll(), "the close ended the program unasked")
+            self.assertTrue(app.press_in_box(box(), "alt+y"))
+            app.proc.wait(timeout=30)
+            self.assertEqual(app.proc.returncode, 0, app.read_output())
 
     def directory(self):
         return desktop.working_directory(self, "zelvane-alarm-")

@@ -107,7 +107,7 @@ class German(unittest.TestCase):
                 desk, lambda box: box[1], view=shown_box, timeout=60)
             self.assertIn("Die Datei ZVAlarmTimes.txt kann nicht geöffnet werden", texts)
             self.assertEqual(buttons, {"OK"})
-            self.answer(desk, app, wid, "Return")
+            self.answer(app, wid, "Return")
 
             # An alarm set in this run cannot be saved, and the box says it in German.
             x, y, _, _ = desk.geometry(wid)
@@ -120,7 +120,7 @@ class German(unittest.TestCase):
                 timeout=60)
             self.assertIn("Die Wecker dieser Sitzung können nicht gespeichert werden: "
                           "ZVAlarmTimes.txt war beim Start nicht lesbar.", texts)
-            self.answer(desk, app, wid, "Return")
+            self.answer(app, wid, "Return")
 
             # The close asks, with Qt's Yes and No in German: "Nein" (the default) keeps the
             # window, "Ja" (Alt+J) closes it.
@@ -130,26 +130,23 @@ class German(unittest.TestCase):
             self.assertTrue({"Ja", "Nein"} <= buttons, buttons)
             self.assertFalse({"Yes", "No"} & buttons, buttons)
             self.assertTrue(any(text.endswith("Trotzdem schließen?") for text in texts), texts)
-            self.answer(desk, app, wid, "Return")
+            self.answer(app, wid, "Return")
             self.assertTrue(wait_for(lambda: "Nein" not in shown_box(accessibility.tree(desk))[1],
                                      TIMEOUT))
             self.assertIsNone(app.proc.poll())
             desk.close_window(wid)
             accessibility.wait_tree(desk, lambda box: "Ja" in box[1], view=shown_box, timeout=60)
-            self.answer(desk, app, wid, "alt+j")
+            self.answer(app, wid, "alt+j")
             app.proc.wait(timeout=TIMEOUT)
             self.assertEqual(app.proc.returncode, 0, app.read_output())
         # The files that could not be read stay as they were.
         self.assertEqual(read(cwd, "ZVAlarms.txt"), b"kept\r\n")
 
-    def answer(self, desk, app, main_window, key):
+    def answer(self, app, main_window, key):
         """Presses key in the message box that shows over main_window."""
         box = wait_for(lambda: [w for w in app.windows() if w != main_window], TIMEOUT)
         self.assertTrue(box, "no message box")
-        desk.xdotool("windowactivate", "--sync", box[0])
-        desk.xdotool("key", key)
-        self.assertTrue(wait_for(lambda: box[0] not in app.windows(), TIMEOUT),
-                        f"the box stayed after {key}")
+        self.assertTrue(app.press_in_box(box[0], key), f"the box stayed after {key}")
 
 
 if __name__ == "__main__":
