@@ -325,8 +325,12 @@ def sample(pid, desk, wid, t):
 # -- the run ------------------------------------------------------------------------------------
 
 def alarm_text(moment):
-    """The date-time text of the C locale, as the alarm files hold it."""
-    return moment.strftime("%d %b %Y %H:%M:%S")
+    """The date-time text of the C locale, as the alarm files hold it: no leading zero in the
+    day, no time at midnight."""
+    date = f"{moment.day} {moment.strftime('%b %Y')}"
+    if (moment.hour, moment.minute, moment.second) == (0, 0, 0):
+        return date
+    return date + moment.strftime(" %H:%M:%S")
 
 
 def utc(wall):

@@ -28,8 +28,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def text(moment):
-    """The date-time text of the C locale."""
-    return moment.strftime("%d %b %Y %H:%M:%S")
+    """The date-time text of the C locale: no leading zero in the day, no time at midnight."""
+    date = f"{moment.day} {moment.strftime('%b %Y')}"
+    if (moment.hour, moment.minute, moment.second) == (0, 0, 0):
+        return date
+    return date + moment.strftime(" %H:%M:%S")
 
 
 def unread(pipe):
