@@ -5,6 +5,7 @@
 #include "common/DateTimeText.h"
 #include "pages/alarm/AlarmFiles.h"
 #include "tests/pages/alarm/AlarmTestSupport.h"
+#include "tests/support/AlarmTyping.h"
 #include "tests/support/FormFixture.h"
 
 #include <QCloseEvent>
@@ -93,9 +94,7 @@ void TestAlarmWindow::closeOfARunThatCannotSaveAsks()
     put(QStringLiteral("ZVAlarms.txt"), QStringLiteral("kept\r\n"));
     TForm1& form = m_fixture.start();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
-    QTest::mouseClick(form.alarmPage()->eAlarmMessage, Qt::LeftButton);
-    QTest::keyClicks(form.alarmPage()->eAlarmMessage, QStringLiteral("set"));
-    QTest::mouseClick(form.alarmPage()->ButtonAlarmSet, Qt::LeftButton);
+    SetAlarmThroughPage(*form.alarmPage(), QStringLiteral("set"));
     const QString refusal = QStringLiteral(
         "The alarms of this run cannot be saved: ZVAlarmTimes.txt could not be read at start.");
     QCOMPARE(m_fixture.boxTexts().size(), 2);
@@ -149,9 +148,7 @@ void TestAlarmWindow::closeThatComesWhileACloseRunsIsMadeAfterIt()
     }
     TForm1& form = m_fixture.start();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
-    QTest::mouseClick(form.alarmPage()->eAlarmMessage, Qt::LeftButton);
-    QTest::keyClicks(form.alarmPage()->eAlarmMessage, QStringLiteral("set"));
-    QTest::mouseClick(form.alarmPage()->ButtonAlarmSet, Qt::LeftButton);
+    SetAlarmThroughPage(*form.alarmPage(), QStringLiteral("set"));
     if (!unreadableAtStart) {
         // The set saved; the close's save cannot replace the times file.
         QVERIFY(QFile::remove(QStringLiteral("ZVAlarmTimes.txt")));

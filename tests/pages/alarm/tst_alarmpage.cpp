@@ -8,6 +8,7 @@
 #include "platform/ErrorBoundary.h"
 #include "platform/MessageBox.h"
 #include "tests/pages/alarm/AlarmTestSupport.h"
+#include "tests/support/AlarmTyping.h"
 #include "tests/support/FakePageHost.h"
 #include "tests/support/FakeTickSource.h"
 #include "tests/support/SandboxFixture.h"
@@ -417,11 +418,8 @@ void TestAlarmPage::alarmsThatCannotBeSavedAreNeverLostInSilence()
     const QString refusal = QStringLiteral(
         "The alarms of this run cannot be saved: ZVAlarmTimes.txt could not be read at start.");
     // Two alarms set: the first change says it is not saved, once.
-    for (const QString& message : { QStringLiteral("first"), QStringLiteral("second") }) {
-        QTest::mouseClick(page.eAlarmMessage, Qt::LeftButton);
-        QTest::keyClicks(page.eAlarmMessage, message);
-        QTest::mouseClick(page.ButtonAlarmSet, Qt::LeftButton);
-    }
+    for (const QString& message : { QStringLiteral("first"), QStringLiteral("second") })
+        SetAlarmThroughPage(page, message);
     QCOMPARE(page.lbAlarms->model()->rowCount(), 2);
     QCOMPARE(m_sandbox.boxTexts(),
         (QStringList { QStringLiteral("Cannot open file ZVAlarmTimes.txt"), refusal }));
@@ -479,9 +477,7 @@ void TestAlarmPage::everyChangeIsSavedAtOnce()
     AlarmPage& page = start();
     switch (static_cast<AlarmAction>(action)) {
     case AlarmAction::Set:
-        QTest::mouseClick(page.eAlarmMessage, Qt::LeftButton);
-        QTest::keyClicks(page.eAlarmMessage, QStringLiteral("new"));
-        QTest::mouseClick(page.ButtonAlarmSet, Qt::LeftButton);
+        SetAlarmThroughPage(page, QStringLiteral("new"));
         break;
     case AlarmAction::RefusedSet:
         QTest::mouseClick(page.ButtonAlarmSet, Qt::LeftButton);
