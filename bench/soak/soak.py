@@ -62,7 +62,7 @@ sys.path.insert(0, os.path.join(TOP, "bench", "sound"))
 
 import beat_onsets  # noqa: E402
 from audio import PulseServer  # noqa: E402
-from desktop import PAGE_X, PAGE_Y, Desktop  # noqa: E402
+from desktop import PAGE_X, PAGE_Y, Desktop, c_locale_text  # noqa: E402
 
 ENV = {"LANG": "C", "LC_ALL": "C", "TZ": "UTC"}
 """The locale and time zone of the end-to-end tests: the C locale's date-time text is the one
@@ -324,15 +324,6 @@ def sample(pid, desk, wid, t):
 
 # -- the run ------------------------------------------------------------------------------------
 
-def alarm_text(moment):
-    """The date-time text of the C locale, as the alarm files hold it: no leading zero in the
-    day, no time at midnight."""
-    date = f"{moment.day} {moment.strftime('%b %Y')}"
-    if (moment.hour, moment.minute, moment.second) == (0, 0, 0):
-        return date
-    return date + moment.strftime(" %H:%M:%S")
-
-
 def utc(wall):
     return datetime.datetime.fromtimestamp(wall, datetime.timezone.utc).replace(tzinfo=None)
 
@@ -408,7 +399,7 @@ class Soak:
                                 "due_wall": self.planned_t0_wall + FIRST_ALARM_S + 5})
             self.alarms.sort(key=lambda a: a["due_wall"])
         for name, field in (("ZVAlarms.txt", lambda a: a["message"]),
-                            ("ZVAlarmTimes.txt", lambda a: alarm_text(utc(a["due_wall"]))),
+                            ("ZVAlarmTimes.txt", lambda a: c_locale_text(utc(a["due_wall"]))),
                             ("ZVAlarmSet.txt", lambda a: "Date")):
             with open(os.path.join(cwd, name), "wb") as f:
                 f.write(b"".join(field(a).encode() + b"\r\n" for a in self.alarms))
@@ -1045,7 +1036,7 @@ def check_files(soak, pending):
                 notes.append(f"{text!r} is no date-time")
                 continue
             if abs(at - due) > 2:
-                notes.append(f"{message} at {text}, expected about {alarm_text(utc(due))}")
+                notes.append(f"{message} at {text}, expected about {c_locale_text(utc(due))}")
     return not notes, (f"{len(messages)} alarms: " + _few(messages)) if not notes \
         else "; ".join(notes)
 

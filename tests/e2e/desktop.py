@@ -332,6 +332,15 @@ def wait_for(predicate, timeout=10.0):
     return predicate()
 
 
+def c_locale_text(moment):
+    """The program's date-time text in the C locale, as its alarm files and notifications hold
+    it: no leading zero in the day, no time at midnight."""
+    date = f"{moment.day} {moment.strftime('%b %Y')}"
+    if (moment.hour, moment.minute, moment.second) == (0, 0, 0):
+        return date
+    return date + moment.strftime(" %H:%M:%S")
+
+
 def working_directory(test, prefix="zelvane-test-"):
     """A new temporary directory to run the program in, removed after test."""
     cwd = tempfile.mkdtemp(prefix=prefix)
@@ -400,6 +409,12 @@ class App:
                 return title
             time.sleep(0.05)
         return title
+
+    def wait_box(self, main_window, timeout=30.0):
+        """The first window of the program other than main_window (a message box), once one
+        shows; None if none does within timeout."""
+        boxes = wait_for(lambda: [w for w in self.windows() if w != main_window], timeout)
+        return boxes[0] if boxes else None
 
     def press_in_box(self, box, key, timeout=30.0):
         """Presses key in the message box box; whether the box went within timeout. A key goes

@@ -198,9 +198,9 @@ class Alarm(unittest.TestCase):
             wid = app.wait_window()
 
             def box():
-                found = wait_for(lambda: [w for w in app.windows() if w != wid], 30)
-                self.assertTrue(found, "no message box")
-                return found[0]
+                found = app.wait_box(wid)
+                self.assertIsNotNone(found, "no message box")
+                return found
 
             def at(px, py):
                 x, y, _, _ = desk.geometry(wid)

@@ -144,9 +144,9 @@ class German(unittest.TestCase):
 
     def answer(self, app, main_window, key):
         """Presses key in the message box that shows over main_window."""
-        box = wait_for(lambda: [w for w in app.windows() if w != main_window], TIMEOUT)
-        self.assertTrue(box, "no message box")
-        self.assertTrue(app.press_in_box(box[0], key), f"the box stayed after {key}")
+        box = app.wait_box(main_window, TIMEOUT)
+        self.assertIsNotNone(box, "no message box")
+        self.assertTrue(app.press_in_box(box, key), f"the box stayed after {key}")
 
 
 if __name__ == "__main__":

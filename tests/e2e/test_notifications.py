@@ -20,19 +20,11 @@ import unittest
 
 import accessibility
 import desktop
-from desktop import PAGE_X, PAGE_Y, Desktop, wait_for
+from desktop import PAGE_X, PAGE_Y, Desktop, c_locale_text, wait_for
 
 TIMEOUT = 30.0
 """How long a step may take on a busy machine before the test gives up."""
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def text(moment):
-    """The date-time text of the C locale: no leading zero in the day, no time at midnight."""
-    date = f"{moment.day} {moment.strftime('%b %Y')}"
-    if (moment.hour, moment.minute, moment.second) == (0, 0, 0):
-        return date
-    return date + moment.strftime(" %H:%M:%S")
 
 
 def unread(pipe):
@@ -116,14 +108,14 @@ class Notifications(unittest.TestCase):
         now = datetime.datetime.utcnow().replace(microsecond=0)
         first, second, third = (now - datetime.timedelta(minutes=m) for m in (3, 2, 1))
         cwd = self.directory()
-        self.alarm_files(cwd, [("Dentist <b>2</b>", text(first), "Date"),
-                               ("Stretch & walk", text(second), "Date"),
-                               ("Call back", text(third), "Date")])
+        self.alarm_files(cwd, [("Dentist <b>2</b>", c_locale_text(first), "Date"),
+                               ("Stretch & walk", c_locale_text(second), "Date"),
+                               ("Call back", c_locale_text(third), "Date")])
         with Desktop() as desk:
             service = NotificationService(self, desk)
             app, _ = self.launch(desk, cwd)
             [notice] = service.notified(1)
-            self.assertEqual(notice["summary"], text(first))
+            self.assertEqual(notice["summary"], c_locale_text(first))
             # The service reads markup in bodies, so the message's own is escaped.
             self.assertEqual(notice["body"], "Dentist &lt;b&gt;2&lt;/b&gt;")
             self.assertEqual(notice["actions"], ["ok", "OK", "snooze", "Snooze"])
@@ -165,7 +157,7 @@ class Notifications(unittest.TestCase):
     def test_the_buttons_withdraw_the_notifications(self):
         due = datetime.datetime.utcnow().replace(microsecond=0) - datetime.timedelta(minutes=1)
         cwd = self.directory()
-        self.alarm_files(cwd, [("Tea", text(due), "EvDay")])
+        self.alarm_files(cwd, [("Tea", c_locale_text(due), "EvDay")])
         with Desktop(accessibility=True) as desk:
             service = NotificationService(self, desk)
             app, wid = self.launch(desk, cwd)
@@ -206,7 +198,7 @@ class Notifications(unittest.TestCase):
     def test_dunst_shows_the_alarm_until_it_is_acknowledged(self):
         due = datetime.datetime.utcnow().replace(microsecond=0) - datetime.timedelta(minutes=1)
         cwd = self.directory()
-        self.alarm_files(cwd, [("Tea", text(due), "Date")])
+        self.alarm_files(cwd, [("Tea", c_locale_text(due), "Date")])
         with Desktop() as desk:
             config = os.path.join(desk.tmp, "dunstrc")
             with open(config, "w") as f:
@@ -229,7 +221,7 @@ class Notifications(unittest.TestCase):
             app.assert_clean_exit(self)
         entries = json.loads(history)["data"][0]
         self.assertEqual([(e["summary"]["data"], e["body"]["data"]) for e in entries],
-                         [(text(due), "Tea")])
+                         [(c_locale_text(due), "Tea")])
 
 
 if __name__ == "__main__":
