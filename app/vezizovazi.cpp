@@ -154,13 +154,9 @@ void TForm1::closeEvent(QCloseEvent* event)
     // comes meanwhile (the box answered, the siren still playing under it) would be taken by Qt as
     // a close already under way and end the program without asking or saving: it waits here, and
     // is made again once this one has kept the window open.
-    m_handlingClose = true;
     m_closeAgain = false;
     qApp->installEventFilter(this);
-    const auto handled = qScopeGuard([this] {
-        qApp->removeEventFilter(this);
-        m_handlingClose = false;
-    });
+    const auto handled = qScopeGuard([this] { qApp->removeEventFilter(this); });
     bool closes = m_alarmPage->MayClose();
     if (closes) {
         // A failed save keeps the window open; closing again saves again from the first step.
@@ -178,7 +174,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_handlingClose && event->type() == QEvent::Close && watched == windowHandle()) {
+    // On the application only while closeEvent() runs; the window filters nothing else.
+    if (event->type() == QEvent::Close && watched == windowHandle()) {
         m_closeAgain = true;
         event->ignore();
         return true;

@@ -103,8 +103,6 @@ private:
     bool m_created = false;
     /// The last save has run (FormClose): no tick, alarm check or beat runs any more.
     bool m_closed = false;
-    /// closeEvent() runs, and a close of the window that comes meanwhile waits for its end.
-    bool m_handlingClose = false;
     /// A close came while closeEvent() ran; it is handled once that has kept the window open.
     bool m_closeAgain = false;
 };
