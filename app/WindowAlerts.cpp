@@ -41,6 +41,9 @@ void TForm1::RunAlert(const std::function<void()>& steps)
     // Each alert has its own: an alarm that rings inside the countdown's siren does not report
     // the countdown's refused write in the middle of the countdown's steps.
     std::optional<QString> deferred;
+    // A report that belongs to no handler (a save that failed on the saver's thread) waits for
+    // the alert's end too.
+    const HandlerScope running;
     std::optional<QString>* const outer = std::exchange(m_alertError, &deferred);
     // An error of the steps themselves goes on to the handler's boundary, after the report.
     std::exception_ptr failure;

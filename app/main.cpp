@@ -6,6 +6,7 @@
 #include "common/SettingsLocation.h"
 #include "components/PCSpk.h"
 #include "components/ThdTimerClock.h"
+#include "pages/alarm/AlarmFiles.h"
 #include "pages/alarm/AlarmFolder.h"
 #include "pages/alarm/AlarmPage.h"
 #include "platform/Application.h"
@@ -26,27 +27,46 @@
 
 namespace {
 
-/// Makes the alarm folder of this start ready and enters it: the alarm files are named relative
-/// to the working folder. Where the user's data folder cannot be used, the alarms stay in the
-/// home folder, as they did before there was one, and standard error says why.
-QString enterAlarmFolder()
+/// Where this start keeps its alarms, and the folder its one-instance lock is keyed on.
+struct AlarmPlace
 {
-    const QString working = QDir::currentPath();
-    const QString home = QDir::homePath();
-    const QString folder = AlarmFolder::Choose(
-        working, home, AlarmFolder::UserDataFolder(home, qEnvironmentVariable("XDG_DATA_HOME")));
-    if (folder == working)
-        return working;
+    /// The folder the files are looked for in: the working folder, or the user's data folder for
+    /// a start in the home folder.
+    QString folder;
+    /// The working folder when the alarms stay there.
+    QString working;
+    QString home;
+};
+
+AlarmPlace chooseAlarmFolder()
+{
+    AlarmPlace place { {}, QDir::currentPath(), QDir::homePath() };
+    const QString data
+        = AlarmFolder::UserDataFolder(place.home, qEnvironmentVariable("XDG_DATA_HOME"));
+    place.folder = AlarmFolder::Choose(place.working, place.home, data);
+    // Made before the lock is keyed on it, so that every start sees the same folder under the
+    // same name; whether it may be used is decided under the lock.
+    if (place.folder != place.working)
+        AlarmFiles::MakePrivateFolder(place.folder);
+    return place;
+}
+
+/// Makes the data folder ready under the lock and enters it: the alarm files are named relative
+/// to the working folder. Where the user's data folder cannot be used, the alarms stay in the
+/// home folder, as they did before there was one, and standard error says why; the lock stays
+/// keyed on the data folder, so that every start in the home folder is still one program.
+void enterAlarmFolder(const AlarmPlace& place)
+{
+    if (place.folder == place.working)
+        return;
     try {
-        AlarmFolder::Prepare(folder, home);
-        if (!QDir::setCurrent(folder))
-            throw AppError(QStringLiteral("Cannot enter folder %1").arg(folder));
+        AlarmFolder::Prepare(place.folder, place.home);
+        if (!QDir::setCurrent(place.folder))
+            throw AppError(QStringLiteral("Cannot enter folder %1").arg(place.folder));
     } catch (const AppError& error) {
-        std::fprintf(stderr, "zelvane: the alarms stay in %s: %s\n", qUtf8Printable(home),
-            qUtf8Printable(error.message()));
-        return working;
+        std::fprintf(stderr, "zelvane: the alarms stay in %s: %s\n", qUtf8Printable(place.home),
+            qUtf8Printable(QString(error.message()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     }
-    return folder;
 }
 
 } // namespace
@@ -74,8 +94,10 @@ int main(int argc, char** argv)
     TApplication::setTitle(QStringLiteral("Zelvane"));
 
     // One program per alarm folder: a second window's close would overwrite the first one's
-    // alarms. A later start brings the running window forward instead.
-    SingleInstance instance(enterAlarmFolder());
+    // alarms. A later start brings the running window forward instead. The lock is taken before
+    // the data folder is prepared, so that only the first start copies an earlier version's files.
+    const AlarmPlace alarmPlace = chooseAlarmFolder();
+    SingleInstance instance(alarmPlace.folder);
     if (!instance.isFirst()) {
         if (!instance.lockFailure().isEmpty()) {
             std::fprintf(stderr,
@@ -91,6 +113,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zelvane: already running in this folder, and not answering\n");
         return 1;
     }
+    enterAlarmFolder(alarmPlace);
 
     SoundSystem sound;
     // Without a sound server the default beep is the desktop's own, rung on the GUI thread.

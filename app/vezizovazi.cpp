@@ -155,6 +155,9 @@ void TForm1::closeEvent(QCloseEvent* event)
     // a close already under way and end the program without asking or saving: it waits here, and
     // is made again once this one has kept the window open.
     m_closeAgain = false;
+    // A report of a save in the background waits until the close is over: the close saves anew
+    // and reports what it finds itself.
+    const HandlerScope running;
     qApp->installEventFilter(this);
     const auto handled = qScopeGuard([this] { qApp->removeEventFilter(this); });
     bool closes = m_alarmPage->MayClose();

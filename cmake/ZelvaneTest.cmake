@@ -10,7 +10,9 @@ function(zelvane_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
-    set(env QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C LC_ALL=C LANGUAGE=en ${ARG_ENV})
+    # The records of the alarm folders a test saves in go to the build tree, not the home folder.
+    set(env QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C LC_ALL=C LANGUAGE=en
+        XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state ${ARG_ENV})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()

@@ -34,13 +34,27 @@ public:
     /// The translation context of the marked texts.
     static constexpr const char* Context = "AppError";
 
-    /// The text in English.
+    /// Adds a second line that says why, a marked text with its values as above: "Cannot create
+    /// file %1" says what failed, "%1 is a folder." what stands in the way.
+    AppError& because(const char* reasonText, QStringList arguments)
+    {
+        m_reasonText = reasonText;
+        m_reasonArguments = std::move(arguments);
+        m_message += QLatin1Char('\n') + Fill(QString::fromUtf8(reasonText), m_reasonArguments);
+        m_utf8 = m_message.toUtf8();
+        return *this;
+    }
+
+    /// The text in English, with the line that says why when there is one.
     const QString& message() const noexcept { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
     /// The marked English text before its values are put in; null for a text given whole.
     const char* sourceText() const noexcept { return m_sourceText; }
     const QStringList& arguments() const noexcept { return m_arguments; }
+    /// The marked English text of the line that says why; null when there is none.
+    const char* reasonText() const noexcept { return m_reasonText; }
+    const QStringList& reasonArguments() const noexcept { return m_reasonArguments; }
 
     /// pattern with %1 and %2 replaced by the first two arguments, in one pass: a value that
     /// holds "%2" itself is not replaced again.
@@ -59,6 +73,8 @@ public:
 private:
     const char* m_sourceText = nullptr;
     QStringList m_arguments;
+    const char* m_reasonText = nullptr;
+    QStringList m_reasonArguments;
     QString m_message;
     QByteArray m_utf8;
 };

@@ -525,3 +525,13 @@ TDateTime TextToDateTime(const QString& text, const QLocale& locale)
 {
     return DateTimeTextCodec(locale).fromText(text);
 }
+
+QString SystemTimeLocaleName()
+{
+    for (const char* variable : { "LC_ALL", "LC_TIME", "LANG" }) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            return QLocale(value).name();
+    }
+    return QLocale::c().name();
+}

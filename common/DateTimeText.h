@@ -103,6 +103,10 @@ private:
 /// an ellipsis ("…"); no date-time text is that long.
 QString QuotedInError(const QString& text);
 
+/// The name of the locale whose formats the system's date and time take (QLocale::system()
+/// follows LC_ALL, then LC_TIME, then LANG for them), as QLocale(name) gives them back.
+QString SystemTimeLocaleName();
+
 /// The short date, then, unless the time of day is 00:00:00, a blank and the long time.
 QString DateTimeToText(TDateTime value, const QLocale& locale = QLocale::system());
 

@@ -4,10 +4,13 @@
 #include "common/AppError.h"
 #include "fuzz/FuzzScratch.h"
 #include "fuzz/FuzzTargets.h"
+#include "pages/alarm/AlarmFileSave.h"
 #include "pages/alarm/AlarmFiles.h"
+#include "pages/alarm/AlarmRecord.h"
 #include "pages/alarm/AlarmRules.h"
 #include "pages/alarm/AlarmStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
@@ -115,15 +118,15 @@ void checkAndAcknowledge(AlarmStore& store, TDateTime now, bool snooze)
     if (view.sirens != 1)
         FuzzTargets::FuzzFailure(QStringLiteral("a firing sounded no siren"));
     const int i = store.NextAlarmIndex;
-    const QString kind = store.AlarmKinds.value(i);
-    const auto count = store.AlarmTimes.size();
+    const QString kind = store.AlarmKinds().value(i);
+    const auto count = store.AlarmTimes().size();
     if (!storeOperation([&] { AlarmSetClicked(view, store, clock, snooze); }))
         return;
     if (view.snooze || !view.composingCaption)
         FuzzTargets::FuzzFailure(QStringLiteral("an acknowledged alarm rings on"));
     const auto added = snooze ? 1 : 0;
     if (kind == AlarmStore::EveryDayKind) {
-        if (store.AlarmTimes.size() != count + added)
+        if (store.AlarmTimes().size() != count + added)
             FuzzTargets::FuzzFailure(QStringLiteral("a daily alarm was removed"));
         TDateTime next = 0;
         if (!storeOperation([&] { next = store.TimeValue(i); }))
@@ -132,9 +135,26 @@ void checkAndAcknowledge(AlarmStore& store, TDateTime now, bool snooze)
             FuzzTargets::FuzzFailure(
                 QStringLiteral("a daily alarm moved to %1, not after now at its time of day")
                     .arg(next, 0, 'f', 6));
-    } else if (store.AlarmTimes.size() != count - 1 + added) {
+    } else if (store.AlarmTimes().size() != count - 1 + added) {
         FuzzTargets::FuzzFailure(QStringLiteral("a one-date alarm was not removed"));
     }
+}
+
+/// The records of the scratch folder, kept beside it.
+QString recordFolder()
+{
+    static const QString folder = FuzzTargets::ScratchDirectory() + QStringLiteral("-records");
+    return folder;
+}
+
+/// Notes that the files of directory were written by this version in locale, as a save would,
+/// so that the load reads their times as they stand.
+void recordLocale(const QString& directory, const QLocale& locale)
+{
+    AlarmRecord::Record record;
+    record.folder = QDir::cleanPath(QDir(directory).absolutePath());
+    record.locales = QStringList { locale.name() };
+    AlarmRecord::Write(recordFolder(), record, AlarmFiles::MessagesFile);
 }
 
 /// Lists of any text (CR, LF, NUL, U+FEFF, what invalid UTF-8 decodes to) saved and loaded
@@ -159,26 +179,23 @@ void roundTripLists(const std::array<std::string_view, 3>& bytes, const QString&
         }
     }
     AlarmStore store;
-    store.AlarmMessages.setStringList(lists[0]);
-    store.AlarmTimes = lists[1];
-    store.AlarmKinds = lists[2];
+    store.SetRecordFolder(recordFolder());
+    store.SetLists(lists[0], lists[1], lists[2]);
     try {
-        AlarmFiles::ReplaceAll(directory,
-            { AlarmFiles::FileLines { AlarmFiles::MessagesFile, &lists[0] },
-                AlarmFiles::FileLines { AlarmFiles::TimesFile, &lists[1] },
-                AlarmFiles::FileLines { AlarmFiles::KindsFile, &lists[2] } });
+        store.SaveAlarmFiles(directory);
     } catch (const AppError& error) {
         FuzzTargets::FuzzFailure(QStringLiteral("save of lists failed: %1").arg(error.message()));
     }
     AlarmStore reloaded;
+    reloaded.SetRecordFolder(recordFolder());
     try {
         reloaded.LoadAlarmFiles(directory);
     } catch (const AppError& error) {
         FuzzTargets::FuzzFailure(
             QStringLiteral("saved lists did not load: %1").arg(error.message()));
     }
-    if (reloaded.AlarmMessages.stringList() != expected[0] || reloaded.AlarmTimes != expected[1]
-        || reloaded.AlarmKinds != expected[2])
+    if (reloaded.AlarmMessages() != expected[0] || reloaded.AlarmTimes() != expected[1]
+        || reloaded.AlarmKinds() != expected[2])
         FuzzTargets::FuzzFailure(QStringLiteral("lists came back changed from their files"));
 }
 
@@ -223,10 +240,12 @@ void FuzzTargets::AlarmFilesInput(const std::uint8_t* data, std::size_t size)
     }
 
     const QLocale locale(QString::fromLatin1(kLocales[(present >> 3) & 7u]));
+    recordLocale(directory, locale);
     AlarmStore store(locale);
+    store.SetRecordFolder(recordFolder());
     loadStore(store, directory);
-    if (store.AlarmMessages.stringList() != expected[0] || store.AlarmTimes != expected[1]
-        || store.AlarmKinds != expected[2])
+    if (store.AlarmMessages() != expected[0] || store.AlarmTimes() != expected[1]
+        || store.AlarmKinds() != expected[2])
         FuzzFailure(QStringLiteral("the store holds other lines than its files"));
 
     // The search either finds an alarm or raises the parse error of an entry and keeps the
@@ -234,8 +253,8 @@ void FuzzTargets::AlarmFilesInput(const std::uint8_t* data, std::size_t size)
     if (!storeOperation([&] { store.FindNextAlarm(); })
         && (store.NextAlarmIndex != 0 || store.NextAlarmTime))
         FuzzFailure(QStringLiteral("a failed search changed its result"));
-    if (!store.AlarmTimes.isEmpty()
-        && (store.NextAlarmIndex < 0 || store.NextAlarmIndex >= store.AlarmTimes.size()))
+    if (!store.AlarmTimes().isEmpty()
+        && (store.NextAlarmIndex < 0 || store.NextAlarmIndex >= store.AlarmTimes().size()))
         FuzzFailure(QStringLiteral("the earliest alarm is not an entry"));
 
     // Every entry of every list, and one past the end.
@@ -254,9 +273,10 @@ void FuzzTargets::AlarmFilesInput(const std::uint8_t* data, std::size_t size)
         FuzzFailure(QStringLiteral("save failed: %1").arg(error.message()));
     }
     AlarmStore reloaded(locale);
+    reloaded.SetRecordFolder(recordFolder());
     loadStore(reloaded, directory);
-    if (reloaded.AlarmMessages.stringList() != expected[0] || reloaded.AlarmTimes != expected[1]
-        || reloaded.AlarmKinds != expected[2])
+    if (reloaded.AlarmMessages() != expected[0] || reloaded.AlarmTimes() != expected[1]
+        || reloaded.AlarmKinds() != expected[2])
         FuzzFailure(QStringLiteral("saving and loading again changed the lists"));
 
     // The alarm check at a moment the input picks, and the acknowledgement of what it raises.
@@ -268,16 +288,16 @@ void FuzzTargets::AlarmFilesInput(const std::uint8_t* data, std::size_t size)
     // Deleting from the top until a shorter list runs out keeps the lists in step (the first
     // few hundred: each delete moves the whole list).
     for (int deletes = 0;
-         deletes < 256 && (reloaded.MessageCount() > 0 || !reloaded.AlarmTimes.isEmpty());
+         deletes < 256 && (reloaded.MessageCount() > 0 || !reloaded.AlarmTimes().isEmpty());
          ++deletes) {
-        const auto times = reloaded.AlarmTimes.size();
-        const auto kinds = reloaded.AlarmKinds.size();
+        const auto times = reloaded.AlarmTimes().size();
+        const auto kinds = reloaded.AlarmKinds().size();
         if (!storeOperation([&] { reloaded.Delete(0); })) {
             if (times != 0 && kinds != 0)
                 FuzzFailure(QStringLiteral("a delete failed with entries in both lists"));
             break;
         }
-        if (reloaded.AlarmTimes.size() != times - 1 || reloaded.AlarmKinds.size() != kinds - 1)
+        if (reloaded.AlarmTimes().size() != times - 1 || reloaded.AlarmKinds().size() != kinds - 1)
             FuzzFailure(QStringLiteral("a delete left the lists out of step"));
     }
 

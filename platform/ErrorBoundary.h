@@ -31,9 +31,27 @@ template<typename Step> std::optional<QString> ErrorOf(Step&& step) noexcept
     return std::nullopt;
 }
 
+/// Marks a handler as running on this thread while it lives: RunHandler's, an alert's, the
+/// close's. When the outermost one ends, the reports that waited for it are shown.
+class HandlerScope
+{
+public:
+    HandlerScope();
+    ~HandlerScope();
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
+/// Shows a report that belongs to no handler (a save that failed on the saver's thread) as a
+/// handler's error is shown: at once when no handler runs, else once the outermost has ended,
+/// so that it never comes in the middle of a handler's steps or an alert. report gives the text
+/// at that moment, or nothing when it no longer stands. GUI thread only.
+void ShowWhenNoHandlerRuns(std::function<std::optional<QString>()> report);
+
 /// Runs one event handler; an error raised inside ends it there and is shown by ShowException.
 template<typename Handler> void RunHandler(Handler&& handler) noexcept
 {
+    const HandlerScope running;
     if (const std::optional<QString> error = ErrorOf(handler))
         ShowException(*error);
 }

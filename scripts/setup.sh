@@ -18,6 +18,9 @@ packages=(
     pulseaudio pulseaudio-utils python3 python3-numpy python3-pyatspi tzdata
     # the soak run: the program's X resources, and the plots of its memory and beats
     xrestop python3-matplotlib
+    # the alarm files on the disks users keep them on: FAT and exFAT images, mounted by the
+    # kernel or, where it has no driver, through FUSE
+    dosfstools exfatprogs exfat-fuse fusefat fuse3
     # the wall clock moved under the program (daylight-saving days, a suspend)
     faketime
     # a Wayland session to run in: a headless compositor with XWayland, and Qt's Wayland

@@ -5,7 +5,9 @@
 // takes to open on alarm files that hold them (creation loads the files and searches for the
 // earliest alarm), the CPU time of the once-a-second alarm check and of the whole status tick with
 // the Alarm page in front, of one search for the earliest alarm, and of a save, with how long its
-// three renames take (the only moment at which the three files can be from different saves).
+// three renames take (the only moment at which the three files can be from different saves), and
+// the GUI thread's share of a save made after a change: the snapshot of the lists and its hand-over
+// to the saver's thread, which writes it while the GUI thread goes on.
 //
 //     bench_alarms [alarms, default 1000]   (QT_QPA_PLATFORM=offscreen works)
 
@@ -114,16 +116,31 @@ int main(int argc, char** argv)
         Clock::time_point lastRenamed;
         const auto begin = Clock::now();
         form.alarmPage()->Store.SaveAlarmFiles(
-            {}, [&](AlarmFiles::SaveStep step, int index, qint64) {
-                if (step == AlarmFiles::SaveStep::Renaming && index == 0)
+            {}, [&](AlarmFileSave::SaveStep step, int index, qint64) {
+                if (step == AlarmFileSave::SaveStep::Renaming && index == 0)
                     firstRename = Clock::now();
-                if (step == AlarmFiles::SaveStep::Renamed && index == 2)
+                if (step == AlarmFileSave::SaveStep::Renamed && index == 2)
                     lastRenamed = Clock::now();
             });
         saves.push_back(msSince(begin));
         renameWindows.push_back(
             std::chrono::duration<double, std::micro>(lastRenamed - firstRename).count());
     }
+    // A change, then its save in the background: only the hand-over is the GUI thread's. The
+    // last save is written before the next change, so each hand-over starts the saver anew.
+    AlarmStore& store = form.alarmPage()->Store;
+    std::vector<double> handOvers;
+    for (int round = 0; round < 200; ++round) {
+        store.ReplaceTime(0, store.TimeValue(0) + 1.0 / 86400);
+        const auto begin = Clock::now();
+        store.SaveInBackground();
+        handOvers.push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
+        store.WaitForSaves();
+    }
+    std::printf("GUI thread's share of a save after a change (snapshot and hand-over): %.1f us "
+                "median, %.1f us longest of 200\n",
+        median(handOvers), *std::max_element(handOvers.begin(), handOvers.end()));
     std::printf("save of the three files (written, flushed, renamed): %.2f ms median of 20\n",
         median(saves));
     std::printf("the three renames: %.1f us median, %.1f us longest of 20\n", median(renameWindows),

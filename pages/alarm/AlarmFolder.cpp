@@ -4,13 +4,14 @@
 #include "pages/alarm/AlarmFolder.h"
 
 #include "common/AppError.h"
+#include "pages/alarm/AlarmFileSave.h"
 #include "pages/alarm/AlarmFiles.h"
+#include "pages/alarm/AlarmRecord.h"
+#include "pages/alarm/AlarmStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <array>
-#include <sys/stat.h>
 
 QString AlarmFolder::UserDataFolder(const QString& home, const QString& xdgDataHome)
 {
@@ -29,32 +30,24 @@ QString AlarmFolder::Choose(
     return inHome ? dataFolder : workingDirectory;
 }
 
-void AlarmFolder::Prepare(const QString& dataFolder, const QString& home)
+void AlarmFolder::Prepare(
+    const QString& dataFolder, const QString& home, const QString& recordFolder)
 {
-    // Each folder that is missing is made the user's alone, as the base directory rules want.
-    QString path;
-    for (const QString& name : QDir::cleanPath(QDir(dataFolder).absolutePath())
-                                   .split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += QLatin1Char('/') + name;
-        if (!QFileInfo::exists(path))
-            ::mkdir(QFile::encodeName(path).constData(), 0700);
-    }
-    if (!QFileInfo(dataFolder).isDir())
-        throw AppError(QT_TRANSLATE_NOOP("AppError", "Cannot create folder %1"), { dataFolder });
-    if (AlarmFiles::AnyExists(dataFolder) || !AlarmFiles::AnyExists(home))
+    // Another user's folder would show their alarms and keep the user's where they can read them.
+    if (const std::optional<AppError> refused = AlarmFiles::MakePrivateFolder(dataFolder))
+        throw *refused;
+    const QString records = recordFolder.isEmpty() ? AlarmRecord::DefaultFolder() : recordFolder;
+    const QString folder = QDir::cleanPath(QDir(dataFolder).absolutePath());
+    // A copy a kill cut short is undone here, so that it is made again below.
+    if (const std::optional<AlarmFileSave::Stuck> stuck
+        = AlarmFileSave::FinishInterrupted(folder, records))
+        throw stuck->error;
+    if (AlarmFiles::AnyExists(folder) || !AlarmFiles::AnyExists(home))
         return;
-    // Read with the files' own rules (a save that a kill interrupted put right first), written
-    // with their all-or-nothing save: a copy cut short leaves the data folder without alarms,
-    // and the next start copies again.
-    if (const QString stuck = AlarmFiles::FinishInterruptedSave(home); !stuck.isEmpty())
-        throw AppError(QT_TRANSLATE_NOOP("AppError", "Cannot open file %1"), { stuck });
-    std::array<QStringList, 3> lines;
-    const std::array<const QString*, 3> names
-        = { &AlarmFiles::MessagesFile, &AlarmFiles::TimesFile, &AlarmFiles::KindsFile };
-    for (std::size_t i = 0; i < names.size(); ++i)
-        AlarmFiles::ReadLines(home, *names[i], lines[i]);
-    AlarmFiles::ReplaceAll(dataFolder,
-        { AlarmFiles::FileLines { *names[0], &lines[0] },
-            AlarmFiles::FileLines { *names[1], &lines[1] },
-            AlarmFiles::FileLines { *names[2], &lines[2] } });
+    // Read with the files' own rules (a save that a kill interrupted put right first, the times
+    // in this run's locale), written with their all-or-nothing save.
+    AlarmStore copy;
+    copy.SetRecordFolder(records);
+    copy.LoadAlarmFiles(home);
+    copy.SaveAlarmFiles(folder);
 }

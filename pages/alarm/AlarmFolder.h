@@ -21,12 +21,16 @@ QString UserDataFolder(const QString& home, const QString& xdgDataHome);
 /// folder (by any path that leads there), else workingDirectory itself.
 QString Choose(const QString& workingDirectory, const QString& home, const QString& dataFolder);
 
-/// Makes the data folder where need be (user-only) and, when it holds no alarm files, moves in
-/// a copy of the alarm files that an earlier version left in the home folder, all three
-/// together or none, through the files' own save. The home folder's files are left as they are.
-/// Raises AppError ("Cannot create folder <path>", or the files' own "Cannot open file <name>"
-/// and "Cannot create file <name>") when the folder cannot be made or the copy cannot be read or
-/// written; the data folder then holds no alarm files of the copy.
-void Prepare(const QString& dataFolder, const QString& home);
+/// Makes the data folder where need be (user-only) and checks that it is the user's own and
+/// that no one else may write to it; then, when it holds no alarm files, moves in a copy of the
+/// alarm files that an earlier version left in the home folder, all three together or none,
+/// through the store's own load and save (a copy a kill cut short is undone first and made
+/// again). The home folder's files are left as they are. Run under the data folder's one-instance
+/// lock, so that two first starts never copy at once. Raises AppError ("Cannot create folder
+/// <path>" and the reason, or the files' own "Cannot open file <name>" and "Cannot create file
+/// <name>") when the folder cannot be used or the copy cannot be read or written; the data
+/// folder then holds no alarm files of the copy. recordFolder: where the folders' records are
+/// kept (empty: the user's state folder).
+void Prepare(const QString& dataFolder, const QString& home, const QString& recordFolder = {});
 
 } // namespace AlarmFolder

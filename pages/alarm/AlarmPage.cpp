@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -264,14 +265,14 @@ AlarmPage::AlarmPage(QWidget* sheet, PageHost& host, const TickSource& ticks)
     // Deleting the selected alarm leaves no alarm selected, rather than moving the selection
     // to a neighbour that a second "Delete Alarm" would delete. Connected before the list
     // view's own handling, which would select the neighbour.
-    connect(&Store.AlarmMessages, &QAbstractItemModel::rowsAboutToBeRemoved, lbAlarms,
+    connect(Store.MessagesModel(), &QAbstractItemModel::rowsAboutToBeRemoved, lbAlarms,
         [this](const QModelIndex&, int first, int last) {
             View view(*this);
             const int selected = view.selectedIndex();
             if (selected >= first && selected <= last)
                 lbAlarms->selectionModel()->clear();
         });
-    lbAlarms->setModel(&Store.AlarmMessages);
+    lbAlarms->setModel(Store.MessagesModel());
     lbAlarms->setItemDelegate(new FixedHeightDelegate(lbAlarms, 13));
     lbAlarms->setUniformItemSizes(true);
     lbAlarms->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -309,6 +310,18 @@ AlarmPage::AlarmPage(QWidget* sheet, PageHost& host, const TickSource& ticks)
 
     View view(*this);
     ResetAlarmMessage(view);
+
+    // A save that fails on the saver's thread is shown once no handler or alert runs, unless a
+    // later save has made it moot by then.
+    Store.SetSaveReport(
+        this, [page = QPointer<AlarmPage>(this)](const AppError& error, std::uint64_t serial) {
+            ShowWhenNoHandlerRuns(
+                [page, text = ErrorText(error), serial]() -> std::optional<QString> {
+                    if (!page || !page->Store.StillFailing(serial))
+                        return std::nullopt;
+                    return text;
+                });
+        });
 
     for (QSlider* bar : { TrackBarHours, TrackBarMinutes })
         connect(bar, &QSlider::valueChanged, this, Guarded(this, &AlarmPage::TrackBarHoursChange));

@@ -14,7 +14,7 @@ namespace {
 /// The end of every click of the alarm button, in either branch.
 void closingSteps(AlarmView& view, AlarmStore& store)
 {
-    if (store.AlarmTimes.isEmpty())
+    if (store.AlarmTimes().isEmpty())
         store.NextAlarmTime.reset();
     else
         store.FindNextAlarm();

@@ -7,10 +7,11 @@
 #include "platform/ErrorBoundary.h"
 
 /// Runs one handler of the Alarm page inside the error boundary and then, if the handler changed
-/// the alarm store (an alarm set, deleted, acknowledged or snoozed), saves the alarm files, so
-/// that a crash, a power cut or a kill later loses no alarm. The save comes after all of the
-/// handler's own steps and changes none of them; a save that fails is shown once, in a box of its
-/// own, after them. GUI thread only.
+/// the alarm store (an alarm set, deleted, acknowledged or snoozed), hands the alarms to the
+/// store's saver, so that a crash, a power cut or a kill later loses no alarm. The save comes
+/// after all of the handler's own steps and changes none of them, and the handler does not wait
+/// for the disk: a save that fails is shown in a box of its own once no handler runs. GUI thread
+/// only.
 template<typename Handler> void RunAndSaveAlarms(AlarmStore& store, Handler&& handler)
 {
     const std::uint64_t before = store.ChangeCount();
@@ -18,5 +19,5 @@ template<typename Handler> void RunAndSaveAlarms(AlarmStore& store, Handler&& ha
     // what the list shows now, so it is saved too.
     RunHandler(handler);
     if (store.ChangeCount() != before)
-        RunHandler([&store] { store.SaveAlarmFiles(); });
+        RunHandler([&store] { store.SaveInBackground(); });
 }

@@ -121,8 +121,11 @@ void TestAlarmWindow::saveThatCannotWriteKeepsTheWindowOpen()
     QVERIFY(QDir().mkdir(QStringLiteral("ZVAlarmTimes.txt")));
     QVERIFY(!form.close());
     QVERIFY(form.isVisible());
+    // The box says what stands in the way.
     QCOMPARE(m_fixture.titledBoxes(),
-        QStringList { QStringLiteral("Zelvane: Cannot create file ZVAlarmTimes.txt") });
+        QStringList {
+            QStringLiteral("Zelvane: Cannot create file ZVAlarmTimes.txt\n%1 is a folder.")
+                .arg(QDir::current().absoluteFilePath(QStringLiteral("ZVAlarmTimes.txt"))) });
     QVERIFY(!QFile::exists(QStringLiteral("ZVAlarms.txt")));
 
     QVERIFY(QDir().rmdir(QStringLiteral("ZVAlarmTimes.txt")));
@@ -149,6 +152,7 @@ void TestAlarmWindow::closeThatComesWhileACloseRunsIsMadeAfterIt()
     TForm1& form = m_fixture.start();
     form.PageControl1->setCurrentWidget(form.TabSheet2);
     SetAlarmThroughPage(*form.alarmPage(), QStringLiteral("set"));
+    form.alarmPage()->Store.WaitForSaves();
     if (!unreadableAtStart) {
         // The set saved; the close's save cannot replace the times file.
         QVERIFY(QFile::remove(QStringLiteral("ZVAlarmTimes.txt")));
@@ -223,8 +227,10 @@ void TestAlarmWindow::alarmDueUnderTheFailedCloseKeepsRinging()
             form.TimerTitleTimer();
     });
     QVERIFY(!form.close());
-    QCOMPARE(
-        m_fixture.boxTexts(), QStringList { QStringLiteral("Cannot create file ZVAlarmSet.txt") });
+    QCOMPARE(m_fixture.boxTexts(),
+        QStringList {
+            QStringLiteral("Cannot create file ZVAlarmSet.txt\n%1 is a folder.")
+                .arg(QDir::current().absoluteFilePath(QStringLiteral("ZVAlarmSet.txt"))) });
 
     // The window stays, and the alarm that began to ring inside the box rings on, the index
     // still on the alarm that rang.
@@ -243,16 +249,18 @@ void TestAlarmWindow::alarmDueUnderTheFailedCloseKeepsRinging()
     QVERIFY(QDir().rmdir(QStringLiteral("ZVAlarmSet.txt")));
     m_fixture.fake().ticks.setNow(EncodeDateTime(QDate(2026, 12, 21), QTime(12, 2)));
     QTest::mouseClick(form.alarmPage()->ButtonAlarmSet, Qt::LeftButton);
+    form.alarmPage()->Store.WaitForSaves();
     const AlarmStore& store = form.alarmPage()->Store;
-    QVERIFY(!store.AlarmMessages.stringList().contains(QStringLiteral("soon")));
-    QVERIFY(store.AlarmMessages.stringList().contains(QStringLiteral("in two days")));
+    QVERIFY(!store.AlarmMessages().contains(QStringLiteral("soon")));
+    QVERIFY(store.AlarmMessages().contains(QStringLiteral("in two days")));
     QVERIFY(form.alarmPage()->GroupBoxAlarmTime->isVisible()
         && !form.alarmPage()->ButtonSnooze->isEnabled());
-    QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")),
-        AlarmFiles::EncodeLines(store.AlarmMessages.stringList()));
     QCOMPARE(
-        contents(QStringLiteral("ZVAlarmTimes.txt")), AlarmFiles::EncodeLines(store.AlarmTimes));
-    QCOMPARE(contents(QStringLiteral("ZVAlarmSet.txt")), AlarmFiles::EncodeLines(store.AlarmKinds));
+        contents(QStringLiteral("ZVAlarms.txt")), AlarmFiles::EncodeLines(store.AlarmMessages()));
+    QCOMPARE(
+        contents(QStringLiteral("ZVAlarmTimes.txt")), AlarmFiles::EncodeLines(store.AlarmTimes()));
+    QCOMPARE(
+        contents(QStringLiteral("ZVAlarmSet.txt")), AlarmFiles::EncodeLines(store.AlarmKinds()));
 }
 
 QTEST_MAIN(TestAlarmWindow)

@@ -285,7 +285,7 @@ void TestClockChanges::clockChange()
     QCOMPARE(timer.Edit1->text(), QStringLiteral("00 : 00 : 06"));
 
     QCOMPARE(rang, rings);
-    QCOMPARE(alarm.Store.AlarmTimes, timesAfter);
+    QCOMPARE(alarm.Store.AlarmTimes(), timesAfter);
     stopwatch.SWTimerTimer();
     const std::int32_t counted = TickDiff(fake.ticks.tickCount(), firstTick);
     QCOMPARE(stopwatch.CurrentTime->text(), MillisecondsToText(counted));

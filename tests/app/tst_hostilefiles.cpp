@@ -5,8 +5,10 @@
 #include "common/DateTimeText.h"
 #include "common/ProfileFile.h"
 #include "common/SettingsKeys.h"
+#include "pages/alarm/AlarmFiles.h"
 #include "pages/alarm/AlarmStore.h"
 #include "platform/SpinEdit.h"
+#include "tests/pages/alarm/AlarmTestSupport.h"
 #include "tests/support/FormFixture.h"
 
 #include <QFile>
@@ -118,14 +120,22 @@ void TestHostileFiles::alarmFiles_data()
     const QString standup = timeText(22, 9, 15);
 
     {
-        // Half a million messages of 100 bytes; the times and kinds files are ordinary.
+        // Bounds: what a start reads costs at most a few tens of MiB. A file past them is refused
+        // whole, as an unreadable one, and left as it is.
         QByteArray messages;
-        messages.reserve(50'000'000);
-        for (int i = 0; i < 500'000; ++i)
+        messages.reserve(17'000'000);
+        for (int i = 0; i < 170'000; ++i)
             messages += QByteArray::number(i).rightJustified(8, '0') + QByteArray(90, 'm') + "\r\n";
-        QTest::newRow("50 MB messages file")
+        const QStringList refusedMessages { QStringLiteral("Cannot open file ZVAlarms.txt") };
+        QTest::newRow("messages file over 16 MiB: refused")
             << AlarmFileSet { messages, lines({ standup, dentist }), "EvDay\r\nDate\r\n" }
-            << Loaded { 500'000, 2, 2, {}, 1, TextToDateTime(dentist), true };
+            << Loaded { 0, 0, 0, refusedMessages, 0, {}, false };
+        // As empty entries they would take 24 bytes and more each, far beyond the file's bytes.
+        QTest::newRow("16 MiB of empty lines: refused")
+            << AlarmFileSet { QByteArray(16 * 1024 * 1024, '\n'), lines({ standup }), "Date\r\n" }
+            << Loaded { 0, 0, 0, refusedMessages, 0, {}, false };
+        QTest::newRow("100,001 lines: refused") << AlarmFileSet { QByteArray(100'001, '\n'),
+            lines({ standup }), "Date\r\n" } << Loaded { 0, 0, 0, refusedMessages, 0, {}, false };
     }
     const QByteArray megabyte(1 << 20, 'a');
     QTest::newRow("1 MB message on one line, without a line end: it rings")
@@ -143,7 +153,7 @@ void TestHostileFiles::alarmFiles_data()
     QTest::newRow("CR-only line ends") << AlarmFileSet { "Dentist\rStandup\r",
         (dentist + QLatin1Char('\r') + standup).toUtf8(), "Date\rEvDay\r" }
                                        << Loaded { 2, 2, 2, {}, 0, TextToDateTime(dentist), true };
-    QTest::newRow("invalid UTF-8 is read as Latin-1") << AlarmFileSet {
+    QTest::newRow("invalid UTF-8 is read as Windows-1252") << AlarmFileSet {
         "Caf\xe9\r\n\xc3\x28\r\n", lines({ standup }) + "\xc3\x28\r\n", "Date\r\n\xff\r\n"
     } << Loaded { 2, 2, 2, { notDateTime(QStringLiteral("Ã(")) }, 0, {}, false };
     {
@@ -183,8 +193,8 @@ void TestHostileFiles::alarmFiles()
 
     TForm1& form = m_fixture.start();
     QCOMPARE(form.alarmPage()->lbAlarms->model()->rowCount(), loaded.messages);
-    QCOMPARE(form.alarmPage()->Store.AlarmTimes.size(), loaded.times);
-    QCOMPARE(form.alarmPage()->Store.AlarmKinds.size(), loaded.kinds);
+    QCOMPARE(form.alarmPage()->Store.AlarmTimes().size(), loaded.times);
+    QCOMPARE(form.alarmPage()->Store.AlarmKinds().size(), loaded.kinds);
     QCOMPARE(m_fixture.boxTexts(), loaded.boxes);
     QCOMPARE(form.alarmPage()->Store.NextAlarmIndex, loaded.nextIndex);
     // Compared as text: GCC's sanitizer build takes optional == optional for a read of an unset
@@ -195,23 +205,31 @@ void TestHostileFiles::alarmFiles()
     QCOMPARE(dueText(form.alarmPage()->Store.NextAlarmTime), dueText(loaded.nextTime));
 
     // The first tick rings a due alarm, with whatever its message holds.
-    const QStringList messages = form.alarmPage()->Store.AlarmMessages.stringList();
+    const QStringList messages = form.alarmPage()->Store.AlarmMessages();
     form.TimerTitleTimer();
     QCOMPARE(form.alarmPage()->ButtonSnooze->isEnabled(), loaded.rings);
     if (loaded.rings)
         QVERIFY(form.alarmPage()->lAlarm->text().endsWith(messages.at(loaded.nextIndex)));
     QCOMPARE(m_fixture.boxTexts(), loaded.boxes);
 
+    if (loaded.boxes.value(0).startsWith(QStringLiteral("Cannot open file"))) {
+        // A run that could not read its files leaves them as they are.
+        QVERIFY(form.close());
+        QCOMPARE(contents(AlarmFiles::MessagesFile), files.messages);
+        QCOMPARE(contents(AlarmFiles::TimesFile), files.times);
+        QCOMPARE(contents(AlarmFiles::KindsFile), files.kinds);
+        return;
+    }
     // Closing saves what was loaded, and it loads again the same.
-    const QStringList times = form.alarmPage()->Store.AlarmTimes;
-    const QStringList kinds = form.alarmPage()->Store.AlarmKinds;
+    const QStringList times = form.alarmPage()->Store.AlarmTimes();
+    const QStringList kinds = form.alarmPage()->Store.AlarmKinds();
     QVERIFY(form.close());
     QCOMPARE(m_fixture.boxTexts(), loaded.boxes);
     AlarmStore again;
     again.LoadAlarmFiles();
-    QCOMPARE(again.AlarmMessages.stringList(), messages);
-    QCOMPARE(again.AlarmTimes, times);
-    QCOMPARE(again.AlarmKinds, kinds);
+    QCOMPARE(again.AlarmMessages(), messages);
+    QCOMPARE(again.AlarmTimes(), times);
+    QCOMPARE(again.AlarmKinds(), kinds);
 }
 
 void TestHostileFiles::settingsFile_data()

@@ -569,6 +569,7 @@ void TestTranslations::filesAndDatesDoNotChangeWithTheLanguage()
     alarm.eAlarmMessageEnter();
     alarm.eAlarmMessage->setText(QStringLiteral("Kaffee"));
     QTest::mouseClick(alarm.ButtonAlarmSet, Qt::LeftButton);
+    alarm.Store.WaitForSaves();
     QCOMPARE(m_fixture.boxTexts(), QStringList());
     // The kinds and the date-time text are as the English program writes them (LANG=C here).
     QCOMPARE(fileBytes(QStringLiteral("ZVAlarmSet.txt")), QByteArray("EvDay\r\n"));
@@ -579,6 +580,7 @@ void TestTranslations::filesAndDatesDoNotChangeWithTheLanguage()
     QVERIFY(alarm.ButtonSnooze->isEnabled());
     QCOMPARE(alarm.ButtonAlarmSet->text(), QStringLiteral("OK"));
     QTest::mouseClick(alarm.ButtonSnooze, Qt::LeftButton);
+    alarm.Store.WaitForSaves();
     QCOMPARE(
         fileBytes(QStringLiteral("ZVAlarms.txt")), QByteArray("Kaffee\r\nKaffee : Snooze\r\n"));
     QCOMPARE(fileBytes(QStringLiteral("ZVAlarmSet.txt")), QByteArray("EvDay\r\nDate\r\n"));

@@ -14,23 +14,22 @@
 /// A point of the save: a step, the file it is at, and for Writing the bytes written by then.
 struct SavePoint
 {
-    AlarmFiles::SaveStep step = AlarmFiles::SaveStep::Writing;
+    AlarmFileSave::SaveStep step = AlarmFileSave::SaveStep::Writing;
     int index = 0;
     qint64 bytes = 0;
 
     /// Whether the save has got here (Writing: at least that many bytes of that file written).
-    bool reachedBy(AlarmFiles::SaveStep at, int atIndex, qint64 written) const
+    bool reachedBy(AlarmFileSave::SaveStep at, int atIndex, qint64 written) const
     {
         return at == step && atIndex == index
-            && (step != AlarmFiles::SaveStep::Writing || written >= bytes);
+            && (step != AlarmFileSave::SaveStep::Writing || written >= bytes);
     }
 };
 
 /// 4000 alarms whose files take several writes each: the store the interrupted save writes.
 inline void FillInterruptedSave(AlarmStore& store)
 {
-    store.AlarmMessages.setStringList({});
-    store.CreateLists();
+    store.SetLists({}, {}, {});
     for (int i = 0; i < 4000; ++i)
         store.Append(QStringLiteral("New alarm %1 ").arg(i) + QString(80, QChar(0x00E9)),
             46377 + i / 1440.0, i % 2 ? AlarmStore::EveryDayKind : AlarmStore::OneDateKind);

@@ -18,11 +18,11 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     if (argc != 4)
         return 2;
-    const SavePoint point { static_cast<AlarmFiles::SaveStep>(std::atoi(argv[1])),
+    const SavePoint point { static_cast<AlarmFileSave::SaveStep>(std::atoi(argv[1])),
         std::atoi(argv[2]), std::atoll(argv[3]) };
     AlarmStore store;
     FillInterruptedSave(store);
-    store.SaveAlarmFiles({}, [&](AlarmFiles::SaveStep step, int index, qint64 written) {
+    store.SaveAlarmFiles({}, [&](AlarmFileSave::SaveStep step, int index, qint64 written) {
         if (point.reachedBy(step, index, written))
             std::raise(SIGKILL);
     });

@@ -1,7 +1,10 @@
 // SPDX-FileCopyrightText: the Zelvane authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "pages/alarm/AlarmFileSave.h"
 #include "pages/alarm/AlarmFiles.h"
+#include "pages/alarm/AlarmRecord.h"
+#include "pages/alarm/AlarmSaver.h"
 #include "pages/alarm/AlarmStore.h"
 #include "tests/pages/alarm/AlarmTestSupport.h"
 #include "tests/pages/alarm/SaveInterruption.h"
@@ -13,11 +16,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -43,8 +52,7 @@ void put(const QString& name, const QByteArray& bytes)
 /// told from a file of another.
 void fill(AlarmStore& store, int n, const QString& generation)
 {
-    store.AlarmMessages.setStringList({});
-    store.CreateLists();
+    store.SetLists({}, {}, {});
     for (int i = 0; i < n; ++i)
         store.Append(QStringLiteral("%1 alarm %2").arg(generation).arg(i), 46377 + i / 1440.0,
             AlarmStore::OneDateKind);
@@ -59,6 +67,64 @@ std::array<QByteArray, 3> saveOldAlarms(AlarmStore& store)
     for (int i = 0; i < 3; ++i)
         old[i] = contents(kFiles[i]);
     return old;
+}
+
+constexpr uid_t kNobody = 65534;
+
+/// Whether the test's disk keeps links, FIFOs, owners and modes (not FAT or exFAT).
+bool diskHasLinksAndModes()
+{
+    const QString kind = qEnvironmentVariable("ZELVANE_TEST_DISK_KIND");
+    return kind != QLatin1String("vfat") && kind != QLatin1String("exfat");
+}
+
+/// Every entry of the current folder, hidden ones included, sorted.
+QStringList allEntries()
+{
+    return QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDir::Name | QDir::IgnoreCase);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat entry
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &entry) == 0 ? entry.st_mode & 07777 : 0;
+}
+
+/// Runs check as a user without root's powers, who owns the current folder and the given files
+/// (root passes every permission check): in a child as nobody when the test runs as root, with a
+/// records folder of nobody's own. True when check returned true.
+bool runUnprivileged(const QStringList& owned, const std::function<bool()>& check)
+{
+    if (::geteuid() != 0)
+        return check();
+    // Apart from the folder, which the check may make read-only.
+    const QTemporaryDir recordsFolder;
+    const QByteArray records = QFile::encodeName(recordsFolder.path());
+    if (!recordsFolder.isValid() || ::chown(records.constData(), kNobody, kNobody) != 0
+        || ::chown(".", kNobody, kNobody) != 0)
+        return false;
+    for (const QString& name : owned) {
+        if (::chown(QFile::encodeName(name).constData(), kNobody, kNobody) != 0)
+            return false;
+    }
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        const bool asNobody = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+        ::setenv("XDG_STATE_HOME", records.constData(), 1);
+        ::_exit(asNobody && check() ? 0 : 1);
+    }
+    int status = 0;
+    bool passed
+        = ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The folder back to the test.
+    if (::chmod(".", 0755) != 0 || ::chown(".", 0, 0) != 0)
+        passed = false;
+    return passed;
 }
 
 } // namespace
@@ -81,15 +147,23 @@ private Q_SLOTS:
     void unreadableFileLeavesTheStoreEmptyAndUnsaved_data();
     void unreadableFileLeavesTheStoreEmptyAndUnsaved();
     void ownLinkIsFollowed();
-    void directoryInTheWayOfASave();
+    void whatStandsInTheWayIsNamed_data();
+    void whatStandsInTheWayIsNamed();
     void folderWhereNoFileCanBeCreated();
     void readOnlyFileIsNotReplaced();
     void writeFailureLeavesTheOldFiles();
     void interruptedSaveLeavesOldOrNewFiles_data();
     void interruptedSaveLeavesOldOrNewFiles();
-    void replacingKeepsPermissionsAndLinks();
-    void plantedFilesAreNeverWrittenThrough_data();
-    void plantedFilesAreNeverWrittenThrough();
+    void noFileEverHasASecondName();
+    void folderWhereOnlyTheThreeFilesMayBeWritten();
+    void replacingKeepsLinksAndModesWithinTheUmask();
+    void linksOfOtherUsersAreNeverFollowed_data();
+    void linksOfOtherUsersAreNeverFollowed();
+    void filesTheProgramDidNotMakeAreLeftAlone_data();
+    void filesTheProgramDidNotMakeAreLeftAlone();
+    void boundsOfWhatAStoreHolds();
+    void saverWritesTheNewestSnapshotInOrder();
+    void backgroundFailureStandsUntilALaterSave();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -98,7 +172,10 @@ private:
 
 void TestAlarmFiles::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    // ZELVANE_TEST_DISK: a folder on a disk of another kind (FAT, exFAT) to run in.
+    const QString disk = qEnvironmentVariable("ZELVANE_TEST_DISK");
+    m_dir = disk.isEmpty() ? std::make_unique<QTemporaryDir>()
+                           : std::make_unique<QTemporaryDir>(disk + QStringLiteral("/t-XXXXXX"));
     QVERIFY(m_dir->isValid());
     m_previousDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir->path()));
@@ -127,9 +204,14 @@ void TestAlarmFiles::decodeLines_data()
         << QByteArray("a\r\nb\0c\r\nd\r\n", 11) << lines({ "a", "b" });
     QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9 \xe2\x82\xac\r\n")
                            << QStringList { QStringLiteral("Café €") };
-    QTest::newRow("not UTF-8: Latin-1")
-        << QByteArray("Caf\xe9\r\nna\xefve\r\n")
-        << QStringList { QStringLiteral("Café"), QStringLiteral("naïve") };
+    QTest::newRow("not UTF-8: Windows-1252")
+        << QByteArray("Caf\xe9\r\nna\xefve\r\n5 \x80 \x96 \x93ok\x94 \x85\r\n")
+        << QStringList { QStringLiteral("Café"), QStringLiteral("naïve"),
+               QStringLiteral("5 € – “ok” …") };
+    // 0x81, 0x8D, 0x8F, 0x90 and 0x9D have no character in Windows-1252.
+    QTest::newRow("Windows-1252's unassigned bytes: Latin-1")
+        << QByteArray("\x81\x8d\x8f\x90\x9d\x9f\r\n")
+        << QStringList { QStringLiteral("\u0081\u008D\u008F\u0090\u009D\u0178") };
     QTest::newRow("one line not UTF-8 leaves the UTF-8 lines intact")
         << QByteArray("Caf\xc3\xa9 call\r\nna\xefve\r\n\xe2\x82\xac\r\n")
         << QStringList { QStringLiteral("Café call"), QStringLiteral("naïve"),
@@ -187,25 +269,25 @@ void TestAlarmFiles::longMessagesAndOtherScriptsRoundTrip()
     store.SaveAlarmFiles();
     AlarmStore loaded;
     loaded.LoadAlarmFiles();
-    QCOMPARE(loaded.AlarmMessages.stringList(), store.AlarmMessages.stringList());
+    QCOMPARE(loaded.AlarmMessages(), store.AlarmMessages());
     QCOMPARE(loaded.Message(0).size(), 10001);
-    QCOMPARE(loaded.AlarmTimes, store.AlarmTimes);
-    QCOMPARE(loaded.AlarmKinds, store.AlarmKinds);
+    QCOMPARE(loaded.AlarmTimes(), store.AlarmTimes());
+    QCOMPARE(loaded.AlarmKinds(), store.AlarmKinds());
 }
 
 void TestAlarmFiles::loadsEachFileThatExists()
 {
     AlarmStore store;
     store.LoadAlarmFiles();
-    QVERIFY(store.AlarmMessages.stringList().isEmpty() && store.AlarmTimes.isEmpty());
+    QVERIFY(store.AlarmMessages().isEmpty() && store.AlarmTimes().isEmpty());
 
     // Lists of different lengths load as they stand; a missing file leaves its list empty.
     put(AlarmFiles::MessagesFile, "one\r\ntwo\r\nthree");
     put(AlarmFiles::TimesFile, "21 Dec 2026 07:30:00\n");
     store.LoadAlarmFiles();
-    QCOMPARE(store.AlarmMessages.stringList(), (lines({ "one", "two", "three" })));
-    QCOMPARE(store.AlarmTimes, lines({ "21 Dec 2026 07:30:00" }));
-    QVERIFY(store.AlarmKinds.isEmpty());
+    QCOMPARE(store.AlarmMessages(), (lines({ "one", "two", "three" })));
+    QCOMPARE(store.AlarmTimes(), lines({ "21 Dec 2026 07:30:00" }));
+    QVERIFY(store.AlarmKinds().isEmpty());
     QCOMPARE(errorOf([&] { store.Kind(0); }), QStringLiteral("List index out of bounds"));
     QCOMPARE(errorOf([&] { store.Time(1); }), QStringLiteral("List index out of bounds"));
 
@@ -260,8 +342,8 @@ void TestAlarmFiles::unreadableFileLeavesTheStoreEmptyAndUnsaved()
     AlarmStore store;
     QCOMPARE(errorOf([&] { store.LoadAlarmFiles(); }),
         QStringLiteral("Cannot open file ZVAlarmTimes.txt"));
-    QVERIFY(store.AlarmMessages.stringList().isEmpty());
-    QVERIFY(store.AlarmTimes.isEmpty() && store.AlarmKinds.isEmpty());
+    QVERIFY(store.AlarmMessages().isEmpty());
+    QVERIFY(store.AlarmTimes().isEmpty() && store.AlarmKinds().isEmpty());
     QVERIFY(!store.SavesAllowed());
 
     // The run's alarms are not written over the ones that could not be read, and not in
@@ -286,9 +368,77 @@ void TestAlarmFiles::ownLinkIsFollowed()
     QVERIFY(QFile::link(QStringLiteral("elsewhere/none"), AlarmFiles::KindsFile));
     AlarmStore store;
     QCOMPARE(errorOf([&] { store.LoadAlarmFiles(); }), QString());
-    QCOMPARE(store.AlarmTimes, QStringList { QStringLiteral("21 Dec 2026 07:30:00") });
-    QVERIFY(store.AlarmKinds.isEmpty());
+    QCOMPARE(store.AlarmTimes(), QStringList { QStringLiteral("21 Dec 2026 07:30:00") });
+    QVERIFY(store.AlarmKinds().isEmpty());
     QVERIFY(store.SavesAllowed());
+}
+
+namespace {
+/// What stands at a name a save uses.
+enum class InTheWay { Folder, Fifo, LinkLoop, AnotherUsersLink };
+} // namespace
+
+void TestAlarmFiles::whatStandsInTheWayIsNamed_data()
+{
+    QTest::addColumn<int>("inTheWay");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder at the times' name")
+        << int(InTheWay::Folder) << QStringLiteral("%1 is a folder.");
+    QTest::newRow("a FIFO at the times' name")
+        << int(InTheWay::Fifo) << QStringLiteral("%1 is not a regular file.");
+    QTest::newRow("a link to itself")
+        << int(InTheWay::LinkLoop) << QStringLiteral("%1 leads through too many links.");
+    QTest::newRow("another user's link")
+        << int(InTheWay::AnotherUsersLink)
+        << QStringLiteral("%1 is a link of another user's; it is not followed.");
+}
+
+void TestAlarmFiles::whatStandsInTheWayIsNamed()
+{
+    QFETCH(int, inTheWay);
+    QFETCH(QString, reason);
+    if (!diskHasLinksAndModes() && inTheWay != int(InTheWay::Folder))
+        QSKIP("this disk has no links, FIFOs or owners");
+    AlarmStore store;
+    const std::array<QByteArray, 3> old = saveOldAlarms(store);
+    const QByteArray times = QFile::encodeName(AlarmFiles::TimesFile);
+    QVERIFY(QFile::remove(AlarmFiles::TimesFile));
+    switch (static_cast<InTheWay>(inTheWay)) {
+    case InTheWay::Folder:
+        QVERIFY(QDir().mkdir(AlarmFiles::TimesFile));
+        break;
+    case InTheWay::Fifo:
+        QCOMPARE(::mkfifo(times.constData(), 0600), 0);
+        break;
+    case InTheWay::LinkLoop:
+        QVERIFY(QFile::link(AlarmFiles::TimesFile, AlarmFiles::TimesFile));
+        break;
+    case InTheWay::AnotherUsersLink:
+        put(QStringLiteral("victim"), "the victim's own\r\n");
+        QVERIFY(QFile::link(QStringLiteral("victim"), AlarmFiles::TimesFile));
+        if (::lchown(times.constData(), kNobody, kNobody) != 0)
+            QSKIP("giving the link to another user needs root");
+        break;
+    }
+    fill(store, 2, QStringLiteral("new"));
+    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }),
+        QStringLiteral("Cannot create file ZVAlarmTimes.txt\n")
+            + reason.arg(QDir::current().absoluteFilePath(AlarmFiles::TimesFile)));
+    // Nothing replaced, and no side file left.
+    QCOMPARE(contents(AlarmFiles::MessagesFile), old[0]);
+    QCOMPARE(contents(AlarmFiles::KindsFile), old[2]);
+    if (inTheWay == int(InTheWay::AnotherUsersLink))
+        QCOMPARE(contents(QStringLiteral("victim")), QByteArray("the victim's own\r\n"));
+    QCOMPARE(allEntries().size(), inTheWay == int(InTheWay::AnotherUsersLink) ? 4 : 3);
+
+    // Once the name is free again, a save writes all three.
+    if (inTheWay == int(InTheWay::Folder))
+        QVERIFY(QDir().rmdir(AlarmFiles::TimesFile));
+    else
+        QVERIFY(QFile::remove(AlarmFiles::TimesFile));
+    store.SaveAlarmFiles();
+    for (const QString& name : kFiles)
+        QCOMPARE(AlarmFiles::DecodeLines(contents(name)).size(), 2);
 }
 
 void TestAlarmFiles::folderWhereNoFileCanBeCreated()
@@ -298,67 +448,34 @@ void TestAlarmFiles::folderWhereNoFileCanBeCreated()
     AlarmStore store;
     // Nothing to save and no file to replace: nothing is lost, nothing raised.
     QCOMPARE(errorOf([&] { store.SaveAlarmFiles(folder); }), QString());
-    // An alarm that cannot be saved is a failed save as ever.
+    // An alarm that cannot be saved is a failed save as ever, with a line that says why.
     store.Append(QStringLiteral("lost"), 46377, AlarmStore::OneDateKind);
-    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(folder); }),
-        QStringLiteral("Cannot create file ZVAlarms.txt"));
+    const QStringList error
+        = errorOf([&] { store.SaveAlarmFiles(folder); }).split(QLatin1Char('\n'));
+    QCOMPARE(error.size(), 2);
+    QCOMPARE(error[0], QStringLiteral("Cannot create file ZVAlarms.txt"));
 }
 
 void TestAlarmFiles::readOnlyFileIsNotReplaced()
 {
+    if (!diskHasLinksAndModes())
+        QSKIP("this disk has no modes");
     put(AlarmFiles::MessagesFile, "kept\r\n");
     QVERIFY(QFile::setPermissions(AlarmFiles::MessagesFile,
         QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    const auto save = [] {
+    const QString refused
+        = QStringLiteral("Cannot create file ZVAlarms.txt\n%1 may not be written to.")
+              .arg(QDir::current().absoluteFilePath(AlarmFiles::MessagesFile));
+    QVERIFY(runUnprivileged({ AlarmFiles::MessagesFile }, [&] {
         AlarmStore store;
         fill(store, 1, QStringLiteral("new"));
-        return errorOf([&] { store.SaveAlarmFiles(); });
-    };
-    const QString refused = QStringLiteral("Cannot create file ZVAlarms.txt");
-    if (::geteuid() != 0) {
-        QCOMPARE(save(), refused);
-        QCOMPARE(contents(AlarmFiles::MessagesFile), QByteArray("kept\r\n"));
-        return;
-    }
-    // Root passes every permission check: the save runs as an unprivileged user who owns the
-    // folder and the read-only file.
-    constexpr uid_t kNobody = 65534;
-    QCOMPARE(::chown(".", kNobody, kNobody), 0);
-    QCOMPARE(::chown(QFile::encodeName(AlarmFiles::MessagesFile).constData(), kNobody, kNobody), 0);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        const bool asNobody = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
-        const bool refusedAsNobody = asNobody && save() == refused;
-        ::_exit(!asNobody ? 2 : refusedAsNobody ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+        const QString error = errorOf([&] { store.SaveAlarmFiles(); });
+        if (error != refused)
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+        return error == refused;
+    }));
     QCOMPARE(contents(AlarmFiles::MessagesFile), QByteArray("kept\r\n"));
     QVERIFY(!QFile::exists(AlarmFiles::TimesFile));
-}
-
-void TestAlarmFiles::directoryInTheWayOfASave()
-{
-    AlarmStore store;
-    const QByteArray oldMessages = saveOldAlarms(store)[0];
-    QVERIFY(QFile::remove(AlarmFiles::TimesFile));
-    QVERIFY(QDir().mkdir(AlarmFiles::TimesFile));
-
-    fill(store, 2, QStringLiteral("new"));
-    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }),
-        QStringLiteral("Cannot create file ZVAlarmTimes.txt"));
-    QCOMPARE(contents(AlarmFiles::MessagesFile), oldMessages);
-    QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2);
-    QVERIFY(!QFile::exists(AlarmFiles::MessagesFile + QStringLiteral(".new")));
-
-    // Once the name is free again, a save writes all three.
-    QVERIFY(QDir().rmdir(AlarmFiles::TimesFile));
-    store.SaveAlarmFiles();
-    for (const QString& name : kFiles)
-        QCOMPARE(AlarmFiles::DecodeLines(contents(name)).size(), 2);
 }
 
 void TestAlarmFiles::writeFailureLeavesTheOldFiles()
@@ -369,8 +486,8 @@ void TestAlarmFiles::writeFailureLeavesTheOldFiles()
     // Files of this process may grow to 12 KiB: the messages fit, the times do not, as on a
     // disk that fills up during the save.
     fill(store, 700, QStringLiteral("n"));
-    QVERIFY(AlarmFiles::EncodeLines(store.AlarmMessages.stringList()).size() < 12288);
-    QVERIFY(AlarmFiles::EncodeLines(store.AlarmTimes).size() > 12288);
+    QVERIFY(AlarmFiles::EncodeLines(store.AlarmMessages()).size() < 12288);
+    QVERIFY(AlarmFiles::EncodeLines(store.AlarmTimes()).size() > 12288);
     rlimit previous {};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -381,15 +498,17 @@ void TestAlarmFiles::writeFailureLeavesTheOldFiles()
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
-    QCOMPARE(error, QStringLiteral("Cannot create file ZVAlarmTimes.txt"));
+    QCOMPARE(error,
+        QStringLiteral("Cannot create file ZVAlarmTimes.txt\n%1: File too large")
+            .arg(QDir::current().absoluteFilePath(AlarmFiles::TimesFile)));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(contents(kFiles[i]), old[i]);
-    QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3);
+    QCOMPARE(allEntries().size(), 3);
 }
 
 void TestAlarmFiles::interruptedSaveLeavesOldOrNewFiles_data()
 {
-    using Step = AlarmFiles::SaveStep;
+    using Step = AlarmFileSave::SaveStep;
     QTest::addColumn<SavePoint>("point");
     QTest::addColumn<bool>("kill");
     QTest::addColumn<bool>("newFiles");
@@ -417,9 +536,8 @@ void TestAlarmFiles::interruptedSaveLeavesOldOrNewFiles_data()
     };
     for (const auto& row : points) {
         const bool committed = row.point.step == Step::Committed || row.point.step == Step::Cleaned;
-        const QString failure = committed
-            ? QString()
-            : QStringLiteral("Cannot create file ") + kFiles[row.point.index];
+        // The step's own failure is the save's.
+        const QString failure = committed ? QString() : QStringLiteral("injected");
         QTest::addRow("fail: %s", row.name) << row.point << false << committed << failure;
         QTest::addRow("kill: %s", row.name) << row.point << true << committed << QString();
     }
@@ -433,7 +551,7 @@ void TestAlarmFiles::interruptedSaveLeavesOldOrNewFiles()
     QFETCH(QString, error);
     AlarmStore store;
     saveOldAlarms(store);
-    const QStringList oldMessages = store.AlarmMessages.stringList();
+    const QStringList oldMessages = store.AlarmMessages();
     AlarmStore fresh;
     FillInterruptedSave(fresh);
 
@@ -451,7 +569,7 @@ void TestAlarmFiles::interruptedSaveLeavesOldOrNewFiles()
         QCOMPARE(child.exitCode(), SIGKILL);
     } else {
         QCOMPARE(errorOf([&] {
-            fresh.SaveAlarmFiles({}, [&](AlarmFiles::SaveStep step, int index, qint64 written) {
+            fresh.SaveAlarmFiles({}, [&](AlarmFileSave::SaveStep step, int index, qint64 written) {
                 if (point.reachedBy(step, index, written))
                     throw AppError(QStringLiteral("injected"));
             });
@@ -463,12 +581,10 @@ void TestAlarmFiles::interruptedSaveLeavesOldOrNewFiles()
     AlarmStore loaded;
     QCOMPARE(errorOf([&] { loaded.LoadAlarmFiles(); }), QString());
     const AlarmStore& expected = newFiles ? fresh : store;
-    QCOMPARE(loaded.AlarmMessages.stringList(),
-        newFiles ? fresh.AlarmMessages.stringList() : oldMessages);
-    QCOMPARE(loaded.AlarmTimes, expected.AlarmTimes);
-    QCOMPARE(loaded.AlarmKinds, expected.AlarmKinds);
-    QCOMPARE(
-        QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+    QCOMPARE(loaded.AlarmMessages(), newFiles ? fresh.AlarmMessages() : oldMessages);
+    QCOMPARE(loaded.AlarmTimes(), expected.AlarmTimes());
+    QCOMPARE(loaded.AlarmKinds(), expected.AlarmKinds());
+    QCOMPARE(allEntries(),
         (QStringList { AlarmFiles::MessagesFile, AlarmFiles::KindsFile, AlarmFiles::TimesFile }));
 
     // And the next save replaces them as ever.
@@ -478,83 +594,375 @@ void TestAlarmFiles::interruptedSaveLeavesOldOrNewFiles()
         QCOMPARE(AlarmFiles::DecodeLines(contents(name)).size(), 5);
 }
 
-void TestAlarmFiles::replacingKeepsPermissionsAndLinks()
+void TestAlarmFiles::noFileEverHasASecondName()
 {
+    // A disk without hard links (FAT, exFAT, some network shares) takes no save that needs one.
+    AlarmStore store;
+    saveOldAlarms(store);
+    AlarmStore fresh;
+    FillInterruptedSave(fresh);
+    int looked = 0;
+    QCOMPARE(errorOf([&] {
+        fresh.SaveAlarmFiles({}, [&](AlarmFileSave::SaveStep, int, qint64) {
+            for (const QString& name : allEntries()) {
+                struct stat entry
+                {
+                };
+                if (::lstat(QFile::encodeName(name).constData(), &entry) == 0
+                    && entry.st_nlink != 1)
+                    throw AppError(name + QStringLiteral(" has a second name"));
+            }
+            ++looked;
+        });
+    }),
+        QString());
+    QVERIFY(looked > 10);
+}
+
+void TestAlarmFiles::folderWhereOnlyTheThreeFilesMayBeWritten()
+{
+    if (!diskHasLinksAndModes())
+        QSKIP("this disk has no modes");
+    AlarmStore store;
+    saveOldAlarms(store);
+    QVERIFY(runUnprivileged(kFiles, [] {
+        // Made read-only after the files: they may be written, no file may be made.
+        if (::chmod(".", 0555) != 0)
+            return false;
+        AlarmStore store;
+        fill(store, 2, QStringLiteral("in place"));
+        const QString error = errorOf([&] { store.SaveAlarmFiles(); });
+        if (!error.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+        AlarmStore loaded;
+        loaded.LoadAlarmFiles();
+        return error.isEmpty() && loaded.AlarmMessages() == store.AlarmMessages()
+            && loaded.AlarmTimes() == store.AlarmTimes()
+            && loaded.AlarmKinds() == store.AlarmKinds();
+    }));
+    QCOMPARE(allEntries(),
+        (QStringList { AlarmFiles::MessagesFile, AlarmFiles::KindsFile, AlarmFiles::TimesFile }));
+
+    // Where one of them is missing, it cannot be made: the save says so and writes none.
+    QVERIFY(::chmod(".", 0755) == 0);
+    QVERIFY(QFile::remove(AlarmFiles::KindsFile));
+    const QByteArray messages = contents(AlarmFiles::MessagesFile);
+    const QString folder = QDir::currentPath();
+    QVERIFY(runUnprivileged({ AlarmFiles::MessagesFile, AlarmFiles::TimesFile }, [folder] {
+        if (::chmod(".", 0555) != 0)
+            return false;
+        AlarmStore store;
+        fill(store, 3, QStringLiteral("lost"));
+        const QString error = errorOf([&] { store.SaveAlarmFiles(); });
+        const QString expected = QStringLiteral(
+            "Cannot create file ZVAlarmSet.txt\nThe folder %1 lets no file be made, and "
+            "ZVAlarmSet.txt is not there to be rewritten.")
+                                     .arg(folder);
+        if (error != expected)
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+        return error == expected;
+    }));
+    QVERIFY(::chmod(".", 0755) == 0);
+    QCOMPARE(contents(AlarmFiles::MessagesFile), messages);
+}
+
+void TestAlarmFiles::replacingKeepsLinksAndModesWithinTheUmask()
+{
+    if (!diskHasLinksAndModes())
+        QSKIP("this disk has no links or modes");
     QVERIFY(QDir().mkdir(QStringLiteral("elsewhere")));
     put(QStringLiteral("elsewhere/alarms"), "old\r\n");
     QVERIFY(QFile::link(QStringLiteral("elsewhere/alarms"), AlarmFiles::MessagesFile));
     put(AlarmFiles::TimesFile, "x\r\n");
-    const auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QVERIFY(QFile::setPermissions(AlarmFiles::TimesFile, privateFile));
+    QCOMPARE(::chmod(QFile::encodeName(AlarmFiles::TimesFile).constData(), 0600), 0);
+    // A file others may write, as another program may have left it.
+    put(AlarmFiles::KindsFile, "y\r\n");
+    QCOMPARE(::chmod(QFile::encodeName(AlarmFiles::KindsFile).constData(), 0666), 0);
 
+    const mode_t umask = ::umask(022);
     AlarmStore store;
     fill(store, 1, QStringLiteral("new"));
-    store.SaveAlarmFiles();
+    const QString error = errorOf([&] { store.SaveAlarmFiles(); });
+    ::umask(umask);
+    QCOMPARE(error, QString());
     QVERIFY(QFileInfo(AlarmFiles::MessagesFile).isSymLink());
     QCOMPARE(contents(QStringLiteral("elsewhere/alarms")), QByteArray("new alarm 0\r\n"));
-    // Owner, group and others; Qt adds the same bits again for the current user.
-    QCOMPARE(QFile::permissions(AlarmFiles::TimesFile) & 0xF0FF, privateFile);
+    QCOMPARE(modeOf(AlarmFiles::TimesFile), mode_t(0600));
+    QCOMPARE(modeOf(AlarmFiles::KindsFile), mode_t(0644));
+
+    // New files take what the umask leaves.
+    for (const QString& name : kFiles)
+        QVERIFY(QFile::remove(name));
+    ::umask(077);
+    const QString second = errorOf([&] { store.SaveAlarmFiles(); });
+    ::umask(umask);
+    QCOMPARE(second, QString());
+    for (const QString& name : kFiles)
+        QCOMPARE(modeOf(name), mode_t(0600));
+}
+
+void TestAlarmFiles::linksOfOtherUsersAreNeverFollowed_data()
+{
+    QTest::addColumn<bool>("reading");
+    QTest::newRow("saving") << false;
+    QTest::newRow("reading") << true;
+}
+
+void TestAlarmFiles::linksOfOtherUsersAreNeverFollowed()
+{
+    QFETCH(bool, reading);
+    if (!diskHasLinksAndModes())
+        QSKIP("this disk has no links");
+    // The user's own link to a link in a shared folder, which another user turned onto a file of
+    // the user's: the second link of the chain is not the user's.
+    put(QStringLiteral("victim"), "the victim's own\r\n");
+    QVERIFY(QDir().mkdir(QStringLiteral("shared")));
+    QVERIFY(QFile::link(QDir::current().absoluteFilePath(QStringLiteral("victim")),
+        QStringLiteral("shared/turned")));
+    QVERIFY(QFile::link(QStringLiteral("shared/turned"), AlarmFiles::MessagesFile));
+    if (::lchown("shared/turned", kNobody, kNobody) != 0)
+        QSKIP("giving the link to another user needs root");
+    AlarmStore store;
+    if (reading) {
+        QCOMPARE(errorOf([&] { store.LoadAlarmFiles(); }),
+            QStringLiteral("Cannot open file ZVAlarms.txt"));
+    } else {
+        fill(store, 1, QStringLiteral("new"));
+        QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }),
+            QStringLiteral("Cannot create file ZVAlarms.txt\n%1 is a link of another user's; it "
+                           "is not followed.")
+                .arg(QDir::current().absoluteFilePath(QStringLiteral("shared/turned"))));
+    }
+    QCOMPARE(contents(QStringLiteral("victim")), QByteArray("the victim's own\r\n"));
+    // Root's links are the system's own, and followed.
+    QCOMPARE(::lchown("shared/turned", 0, 0), 0);
+    if (reading) {
+        QCOMPARE(errorOf([&] { store.LoadAlarmFiles(); }), QString());
+        QCOMPARE(store.AlarmMessages(), QStringList { QStringLiteral("the victim's own") });
+    }
 }
 
 namespace {
-/// What another user planted in a shared folder, aimed at the file "victim".
-enum class Planted { LinkAtTheOldNewName, AnotherUsersLinkAtTheName, AnotherUsersMarker };
+/// What a neighbour or the user left beside the alarm files, under names a save of an earlier
+/// version used.
+enum class LeftBeside {
+    OwnOldCopy,
+    OnlyAnOldCopy,
+    MarkerFile,
+    MarkerFolder,
+    MarkerLink,
+    OldFolder,
+    NewFile
+};
 } // namespace
 
-void TestAlarmFiles::plantedFilesAreNeverWrittenThrough_data()
+void TestAlarmFiles::filesTheProgramDidNotMakeAreLeftAlone_data()
 {
-    QTest::addColumn<int>("planted");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("ZVAlarms.txt.new -> victim") << int(Planted::LinkAtTheOldNewName) << QString();
-    QTest::newRow("another user's ZVAlarms.txt -> victim") << int(
-        Planted::AnotherUsersLinkAtTheName) << QStringLiteral("Cannot create file ZVAlarms.txt");
-    QTest::newRow("another user's marker of a save that never was")
-        << int(Planted::AnotherUsersMarker) << QStringLiteral("Cannot create file ZVAlarms.txt");
+    QTest::addColumn<int>("left");
+    QTest::newRow("the user's own ZVAlarms.txt.old") << int(LeftBeside::OwnOldCopy);
+    QTest::newRow("ZVAlarms.txt.old alone") << int(LeftBeside::OnlyAnOldCopy);
+    QTest::newRow("a file at the marker's name") << int(LeftBeside::MarkerFile);
+    QTest::newRow("a folder at the marker's name") << int(LeftBeside::MarkerFolder);
+    QTest::newRow("a link at the marker's name") << int(LeftBeside::MarkerLink);
+    QTest::newRow("a folder ZVAlarmSet.txt.old") << int(LeftBeside::OldFolder);
+    QTest::newRow("a file at a side name of the pattern") << int(LeftBeside::NewFile);
 }
 
-void TestAlarmFiles::plantedFilesAreNeverWrittenThrough()
+void TestAlarmFiles::filesTheProgramDidNotMakeAreLeftAlone()
 {
-    QFETCH(int, planted);
-    QFETCH(QString, error);
-    constexpr uid_t kOtherUser = 65534;
-    const auto giveAway = [](const QString& name) {
-        return ::lchown(QFile::encodeName(name).constData(), kOtherUser, kOtherUser) == 0;
-    };
-    put(QStringLiteral("victim"), "the victim's own\r\n");
+    QFETCH(int, left);
+    const auto kind = static_cast<LeftBeside>(left);
+    if (kind == LeftBeside::MarkerLink && !diskHasLinksAndModes())
+        QSKIP("this disk has no links");
     AlarmStore store;
-    const QString marker = AlarmFiles::MessagesFile + QStringLiteral(".saving");
-    switch (static_cast<Planted>(planted)) {
-    case Planted::LinkAtTheOldNewName:
-        QVERIFY(QFile::link(
-            QStringLiteral("victim"), AlarmFiles::MessagesFile + QStringLiteral(".new")));
-        break;
-    case Planted::AnotherUsersLinkAtTheName:
-        QVERIFY(QFile::link(QStringLiteral("victim"), AlarmFiles::MessagesFile));
-        if (!giveAway(AlarmFiles::MessagesFile))
-            QSKIP("giving the link to another user needs root");
-        break;
-    case Planted::AnotherUsersMarker:
-        // A marker says: put the old files back, remove those that were not there before.
+    if (kind != LeftBeside::OnlyAnOldCopy)
         saveOldAlarms(store);
-        put(marker, "000\n");
-        if (!giveAway(marker))
-            QSKIP("giving the marker to another user needs root");
+    const QString oldCopy = AlarmFiles::MessagesFile + QStringLiteral(".old");
+    const QString marker = AlarmFiles::MessagesFile + QStringLiteral(".saving");
+    QString name;
+    switch (kind) {
+    case LeftBeside::OwnOldCopy:
+    case LeftBeside::OnlyAnOldCopy:
+        name = oldCopy;
+        put(name, "mine\r\n");
+        break;
+    case LeftBeside::MarkerFile:
+        name = marker;
+        put(name, "000\n");
+        break;
+    case LeftBeside::MarkerFolder:
+        name = marker;
+        QVERIFY(QDir().mkdir(name));
+        break;
+    case LeftBeside::MarkerLink:
+        name = marker;
+        put(QStringLiteral("victim"), "the victim's own\r\n");
+        QVERIFY(QFile::link(QStringLiteral("victim"), name));
+        break;
+    case LeftBeside::OldFolder:
+        name = AlarmFiles::KindsFile + QStringLiteral(".old");
+        QVERIFY(QDir().mkdir(name));
+        break;
+    case LeftBeside::NewFile:
+        name = QStringLiteral(".ZVAlarms.txt.0123456789abcdef.new");
+        put(name, "mine\r\n");
         break;
     }
-    const QByteArray before = contents(AlarmFiles::MessagesFile);
-    fill(store, 2, QStringLiteral("new"));
-    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }), error);
-    QCOMPARE(contents(QStringLiteral("victim")), QByteArray("the victim's own\r\n"));
-    if (error.isEmpty()) {
-        QCOMPARE(AlarmFiles::DecodeLines(contents(AlarmFiles::MessagesFile)).size(), 2);
-        return;
-    }
-    // Nothing replaced, and a load (which refuses another user's link) leaves the alarms as they
-    // are too.
-    QCOMPARE(contents(AlarmFiles::MessagesFile), before);
+    const QStringList before = allEntries();
+    const QByteArray leftBytes = contents(name);
+
+    // A start loads the three files as they are, or none.
     AlarmStore loaded;
-    errorOf([&] { loaded.LoadAlarmFiles(); });
-    QCOMPARE(contents(AlarmFiles::MessagesFile), before);
+    QCOMPARE(errorOf([&] { loaded.LoadAlarmFiles(); }), QString());
+    QCOMPARE(loaded.MessageCount(), kind == LeftBeside::OnlyAnOldCopy ? 0 : 3);
+    QCOMPARE(allEntries(), before);
+    // A save replaces the three and nothing else.
+    fill(loaded, 2, QStringLiteral("new"));
+    QCOMPARE(errorOf([&] { loaded.SaveAlarmFiles(); }), QString());
+    for (const QString& file : kFiles)
+        QCOMPARE(AlarmFiles::DecodeLines(contents(file)).size(), 2);
+    QStringList after = before;
+    for (const QString& file : kFiles) {
+        if (!after.contains(file))
+            after << file;
+    }
+    after.sort(Qt::CaseInsensitive);
+    QCOMPARE(allEntries(), after);
+    QCOMPARE(contents(name), leftBytes);
+    if (kind == LeftBeside::MarkerLink) {
+        QVERIFY(QFileInfo(name).isSymLink());
+        QCOMPARE(contents(QStringLiteral("victim")), QByteArray("the victim's own\r\n"));
+    }
+}
+
+void TestAlarmFiles::boundsOfWhatAStoreHolds()
+{
+    // A set past the most alarms a start reads is refused, and changes nothing.
+    AlarmStore store;
+    const QStringList many(AlarmFiles::MaxAlarms, QStringLiteral("x"));
+    store.SetLists(many, {}, {});
+    const QString tooMany
+        = QStringLiteral("No more alarms can be set: Zelvane keeps up to 100,000 alarms.");
+    QCOMPARE(errorOf([&] {
+        store.InsertAtTop(QStringLiteral("one more"), 46377, AlarmStore::OneDateKind);
+    }),
+        tooMany);
+    QCOMPARE(
+        errorOf([&] { store.Append(QStringLiteral("one more"), 46377, AlarmStore::OneDateKind); }),
+        tooMany);
+    QCOMPARE(store.MessageCount(), int(AlarmFiles::MaxAlarms));
+    QVERIFY(store.AlarmTimes().isEmpty());
+    QCOMPARE(store.ChangeCount(), 0u);
+
+    // A message that would take the messages' file past its bytes, counted as UTF-8.
+    store.SetLists({ QString(8 * 1024 * 1024, QChar(0x00E9)) }, { QStringLiteral("t") }, {});
+    QCOMPARE(
+        errorOf([&] { store.InsertAtTop(QStringLiteral("é"), 46377, AlarmStore::OneDateKind); }),
+        QStringLiteral("The alarm cannot be set: its message would take the alarm files past the "
+                       "16 MiB that Zelvane reads."));
+    QCOMPARE(store.MessageCount(), 1);
+    // Below the bound, both go in, and what is saved loads again.
+    store.SetLists({ QString(4 * 1024 * 1024, QChar(0x00E9)) }, {}, {});
+    store.InsertAtTop(QStringLiteral("é"), 46377, AlarmStore::OneDateKind);
+    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }), QString());
+    AlarmStore loaded;
+    QCOMPARE(errorOf([&] { loaded.LoadAlarmFiles(); }), QString());
+    QCOMPARE(loaded.MessageCount(), 2);
+
+    // The save itself never writes what a start would refuse, whatever the lists hold.
+    store.SetLists(QStringList(AlarmFiles::MaxAlarms + 1, QString()), {}, {});
+    QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }),
+        QStringLiteral("Cannot create file ZVAlarms.txt\nZVAlarms.txt would hold more than a start "
+                       "reads: 100,000 lines or 16 MiB."));
+    QCOMPARE(AlarmFiles::DecodeLines(contents(AlarmFiles::MessagesFile)).size(), 2);
+}
+
+void TestAlarmFiles::saverWritesTheNewestSnapshotInOrder()
+{
+    // The first write waits inside the saver's thread until the test lets it go; meanwhile two
+    // more snapshots come, and the second gives way to the third.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool writing = false;
+    bool released = false;
+    std::vector<std::uint64_t> outcomes;
+    AlarmSaver saver([&](const AlarmSaver::Outcome& outcome) {
+        const std::lock_guard lock(mutex);
+        outcomes.push_back(outcome.serial);
+    });
+    const auto snapshot = [](const QString& generation) {
+        AlarmFileSave::FileSet files { QDir::currentPath(), AlarmRecord::DefaultFolder(), {},
+            QStringLiteral("C") };
+        files.lines[0] = QStringList { generation };
+        files.lines[1] = QStringList { QStringLiteral("21 Dec 2026 07:30:00") };
+        files.lines[2] = QStringList { AlarmStore::OneDateKind };
+        return files;
+    };
+    const auto begin = std::chrono::steady_clock::now();
+    QCOMPARE(saver.Submit(snapshot(QStringLiteral("first")),
+                 [&](AlarmFileSave::SaveStep step, int, qint64) {
+                     if (step != AlarmFileSave::SaveStep::Written)
+                         return;
+                     std::unique_lock lock(mutex);
+                     writing = true;
+                     changed.notify_all();
+                     changed.wait(lock, [&] { return released; });
+                 }),
+        1u);
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return writing; });
+    }
+    // Handing over does not wait for the write under way.
+    QCOMPARE(saver.Submit(snapshot(QStringLiteral("second"))), 2u);
+    QCOMPARE(saver.Submit(snapshot(QStringLiteral("third"))), 3u);
+    QVERIFY(std::chrono::steady_clock::now() - begin < std::chrono::seconds(30));
+    QCOMPARE(contents(AlarmFiles::MessagesFile), QByteArray("<missing>"));
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    const AlarmSaver::Outcome last = saver.Flush();
+    QCOMPARE(last.serial, 3u);
+    QVERIFY(!last.error);
+    QCOMPARE(contents(AlarmFiles::MessagesFile), QByteArray("third\r\n"));
+    const std::lock_guard lock(mutex);
+    QCOMPARE(outcomes, (std::vector<std::uint64_t> { 1, 3 }));
+}
+
+void TestAlarmFiles::backgroundFailureStandsUntilALaterSave()
+{
+    // The report of a failed save in the background reaches its context's thread, and stands
+    // only as long as no later save says more.
+    QObject context;
+    QList<std::uint64_t> shown;
+    AlarmStore store;
+    store.SetSaveReport(&context, [&](const AppError& error, std::uint64_t serial) {
+        QVERIFY(
+            error.message().startsWith(QStringLiteral("Cannot create file ZVAlarmTimes.txt\n")));
+        shown << serial;
+    });
+    QVERIFY(QDir().mkdir(AlarmFiles::TimesFile));
+    store.Append(QStringLiteral("a"), 46377, AlarmStore::OneDateKind);
+    store.SaveInBackground();
+    QTRY_COMPARE(shown, QList<std::uint64_t> { 1 });
+    QVERIFY(store.StillFailing(1));
+
+    // A later save that succeeds makes it moot.
+    QVERIFY(QDir().rmdir(AlarmFiles::TimesFile));
+    store.SaveInBackground();
+    store.WaitForSaves();
+    QTRY_VERIFY(!store.StillFailing(1));
+    QCOMPARE(shown, QList<std::uint64_t> { 1 });
+
+    // A failure the close waited for has been reported by the close: its late report is not
+    // shown again.
+    QVERIFY(QFile::remove(AlarmFiles::TimesFile));
+    QVERIFY(QDir().mkdir(AlarmFiles::TimesFile));
+    QVERIFY(!errorOf([&] { store.SaveAlarmFiles(); }).isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(shown, QList<std::uint64_t> { 1 });
 }
 
 QTEST_GUILESS_MAIN(TestAlarmFiles)

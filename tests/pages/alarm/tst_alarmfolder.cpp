@@ -168,7 +168,7 @@ void TestAlarmFolder::folderThatCannotBeMade()
     QVERIFY(QDir().mkpath(inHome(QStringLiteral(".local/share"))));
     put(data(), "a file where the folder goes");
     QCOMPARE(errorOf([this] { AlarmFolder::Prepare(data(), home()); }),
-        QStringLiteral("Cannot create folder ") + data());
+        QStringLiteral("Cannot create folder %1\n%1 is not a folder.").arg(data()));
 }
 
 QTEST_GUILESS_MAIN(TestAlarmFolder)

@@ -145,9 +145,9 @@ void TestAlarmPage::writeAlarmFiles(
 
 QList<QByteArray> TestAlarmPage::storeBytes() const
 {
-    return { AlarmFiles::EncodeLines(m_page->Store.AlarmMessages.stringList()),
-        AlarmFiles::EncodeLines(m_page->Store.AlarmTimes),
-        AlarmFiles::EncodeLines(m_page->Store.AlarmKinds) };
+    return { AlarmFiles::EncodeLines(m_page->Store.AlarmMessages()),
+        AlarmFiles::EncodeLines(m_page->Store.AlarmTimes()),
+        AlarmFiles::EncodeLines(m_page->Store.AlarmKinds()) };
 }
 
 QList<QByteArray> TestAlarmPage::fileBytes()
@@ -240,8 +240,8 @@ void TestAlarmPage::setRingAndSnoozeThroughThePage()
     // Every day at 07:30, set at noon: today's date, so it is due at once.
     QCOMPARE(
         page.lbAlarms->model()->index(0, 0).data().toString(), QStringLiteral("Tea <b>now</b>"));
-    QCOMPARE(page.Store.AlarmTimes, QStringList { timeText(QDate(2026, 12, 21), QTime(7, 30)) });
-    QCOMPARE(page.Store.AlarmKinds, QStringList { QStringLiteral("EvDay") });
+    QCOMPARE(page.Store.AlarmTimes(), QStringList { timeText(QDate(2026, 12, 21), QTime(7, 30)) });
+    QCOMPARE(page.Store.AlarmKinds(), QStringList { QStringLiteral("EvDay") });
     QCOMPARE(page.eAlarmMessage->text(), QStringLiteral("<Click here and type the alarm message>"));
     QCOMPARE(m_sandbox.titledBoxes(), QStringList {});
     QCOMPARE(m_host->requests, QStringList {});
@@ -273,10 +273,11 @@ void TestAlarmPage::setRingAndSnoozeThroughThePage()
         QStringLiteral("Tea <b>now</b> : Snooze"));
     // Five minutes after the press, to the second.
     const QString snoozeTime = QStringLiteral("21 Dec 2026 12:05:10");
-    QCOMPARE(page.Store.AlarmTimes,
+    QCOMPARE(page.Store.AlarmTimes(),
         (QStringList { timeText(QDate(2026, 12, 22), QTime(7, 30)), snoozeTime }));
 
-    // The snooze saved the alarms.
+    // The snooze saved the alarms, a moment after the click.
+    page.Store.WaitForSaves();
     QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")),
         QByteArray("Tea <b>now</b>\r\nTea <b>now</b> : Snooze\r\n"));
     QCOMPARE(contents(QStringLiteral("ZVAlarmTimes.txt")),
@@ -317,11 +318,12 @@ void TestAlarmPage::dueAlarmFromTheFilesRingsAtTheFirstCheck()
     QCOMPARE(page.PanelAlarm->text(), QStringLiteral("21 Dec 2026 11:59:00"));
     QCOMPARE(page.lAlarm->text(), QStringLiteral("missed <i>it</i>"));
     QTest::mouseClick(page.ButtonAlarmSet, Qt::LeftButton);
-    QCOMPARE(page.Store.AlarmTimes,
+    QCOMPARE(page.Store.AlarmTimes(),
         (QStringList {
             QStringLiteral("23 Dec 2026 08:00:00"), QStringLiteral("22 Dec 2026 11:59:00") }));
     QCOMPARE(page.Store.NextAlarmIndex, 1);
     // "OK" saved the every-day alarm's next day, in CR LF lines.
+    page.Store.WaitForSaves();
     QCOMPARE(contents(QStringLiteral("ZVAlarmTimes.txt")),
         QByteArray("23 Dec 2026 08:00:00\r\n22 Dec 2026 11:59:00\r\n"));
 }
@@ -363,14 +365,14 @@ void TestAlarmPage::selectingAndDeletingAlarms()
     QTest::keyClick(page.TrackBarHours, Qt::Key_Down);
     QTest::mouseClick(page.ButtonAlarmSet, Qt::LeftButton);
     QCOMPARE(page.lbAlarms->model()->rowCount(), 3);
-    QCOMPARE(page.Store.AlarmTimes.first(), timeText(QDate(2026, 12, 21), QTime(7, 45)));
+    QCOMPARE(page.Store.AlarmTimes().first(), timeText(QDate(2026, 12, 21), QTime(7, 45)));
     QCOMPARE(page.TrackBarHours->value(), 7);
     QCOMPARE(page.lbAlarms->selectionModel()->selectedRows().value(0).row(), 2);
 
     QTest::mouseClick(page.BAlarmDelete, Qt::LeftButton);
     QCOMPARE(page.lbAlarms->model()->rowCount(), 2);
     QCOMPARE(
-        page.Store.AlarmKinds, (QStringList { QStringLiteral("EvDay"), QStringLiteral("Date") }));
+        page.Store.AlarmKinds(), (QStringList { QStringLiteral("EvDay"), QStringLiteral("Date") }));
     QCOMPARE(page.eAlarmMessage->text(), QStringLiteral("<Click here and type the alarm message>"));
     QVERIFY(page.lbAlarms->selectionModel()->selectedRows().isEmpty());
     // Nothing is selected now, so a second press deletes nothing.
@@ -401,7 +403,7 @@ void TestAlarmPage::unreadableFileAtStart()
         QStringList { QStringLiteral("Zelvane: Cannot open file ZVAlarms.txt") });
     // The store stays empty: the alarm of the times file that was read does not ring.
     QCOMPARE(page.lbAlarms->model()->rowCount(), 0);
-    QVERIFY(page.Store.AlarmTimes.isEmpty());
+    QVERIFY(page.Store.AlarmTimes().isEmpty());
     page.AlarmCheck();
     QVERIFY(!page.ButtonSnooze->isEnabled());
     QCOMPARE(m_host->requests, kQuietCheck);
@@ -499,6 +501,7 @@ void TestAlarmPage::everyChangeIsSavedAtOnce()
     // The handler's own steps ran to their end (or to the error), the save after them.
     QCOMPARE(page.lbAlarms->model()->rowCount(), rows);
     QCOMPARE(m_sandbox.titledBoxes(), boxes);
+    page.Store.WaitForSaves();
     QCOMPARE(fileBytes(), saved ? storeBytes() : original);
 }
 
@@ -510,8 +513,13 @@ void TestAlarmPage::failedSaveIsShownOnceAfterTheSteps()
     QTest::mouseClick(page.eAlarmMessage, Qt::LeftButton);
     QTest::keyClicks(page.eAlarmMessage, QStringLiteral("kept in the list"));
     QTest::mouseClick(page.ButtonAlarmSet, Qt::LeftButton);
-    QCOMPARE(m_sandbox.titledBoxes(),
-        QStringList { QStringLiteral("Zelvane: Cannot create file ZVAlarmSet.txt") });
+    // The handler returned before the disk was written to: the report comes once the saver's
+    // thread has tried, and says what is in the way.
+    QCOMPARE(m_sandbox.titledBoxes(), QStringList {});
+    QTRY_COMPARE(m_sandbox.titledBoxes(),
+        QStringList {
+            QStringLiteral("Zelvane: Cannot create file ZVAlarmSet.txt\n%1 is a folder.")
+                .arg(QDir::current().absoluteFilePath(QStringLiteral("ZVAlarmSet.txt"))) });
     // Every step of "Set Alarm" ran: the alarm is set, the field reset, the search done.
     QCOMPARE(page.lbAlarms->model()->rowCount(), 1);
     QCOMPARE(page.eAlarmMessage->text(), QStringLiteral("<Click here and type the alarm message>"));
@@ -523,6 +531,8 @@ void TestAlarmPage::failedSaveIsShownOnceAfterTheSteps()
     QVERIFY(QDir().rmdir(QStringLiteral("ZVAlarmSet.txt")));
     page.AlarmCheck();
     QTest::mouseClick(page.ButtonAlarmSet, Qt::LeftButton);
+    page.Store.WaitForSaves();
+    QCoreApplication::processEvents();
     QCOMPARE(m_sandbox.titledBoxes().size(), 1);
     QCOMPARE(contents(QStringLiteral("ZVAlarms.txt")), QByteArray("kept in the list\r\n"));
     QCOMPARE(fileBytes(), storeBytes());
@@ -540,8 +550,10 @@ void TestAlarmPage::alarmDueUnderAModalBoxKeepsRinging_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("refused message")
         << int(ModalBox::RefusedMessage) << QStringLiteral("You must type an alarm message.");
+    // %1: the folder at the kinds' name.
     QTest::newRow("failed save") << int(ModalBox::FailedSave)
-                                 << QStringLiteral("Cannot create file ZVAlarmSet.txt");
+                                 << QStringLiteral(
+                                        "Cannot create file ZVAlarmSet.txt\n%1 is a folder.");
     QTest::newRow("close anyway? answered No")
         << int(ModalBox::CloseAnyway)
         << QStringLiteral("The alarms of this run cannot be saved: ZVAlarmSet.txt could not be "
@@ -594,7 +606,10 @@ void TestAlarmPage::alarmDueUnderAModalBoxKeepsRinging()
         QVERIFY(!page.MayClose());
         break;
     }
-    QCOMPARE(m_sandbox.boxTexts().mid(boxesBefore), QStringList { text });
+    if (static_cast<ModalBox>(box) == ModalBox::FailedSave)
+        text = text.arg(QDir::current().absoluteFilePath(QStringLiteral("ZVAlarmSet.txt")));
+    // A failed save's box comes once the saver's thread has tried.
+    QTRY_COMPARE(m_sandbox.boxTexts().mid(boxesBefore), QStringList { text });
     QCOMPARE(m_host->requests, kRinging);
 
     // The alarm that began to ring inside the box rings on: nothing of the page to select or
@@ -611,9 +626,10 @@ void TestAlarmPage::alarmDueUnderAModalBoxKeepsRinging()
     QDir().rmdir(QStringLiteral("ZVAlarmSet.txt"));
     m_ticks.setNow(EncodeDateTime(QDate(2026, 12, 21), QTime(12, 2)));
     QTest::mouseClick(page.ButtonAlarmSet, Qt::LeftButton);
-    QVERIFY(!page.Store.AlarmMessages.stringList().contains(QStringLiteral("soon")));
-    QVERIFY(page.Store.AlarmMessages.stringList().contains(QStringLiteral("in two days")));
+    QVERIFY(!page.Store.AlarmMessages().contains(QStringLiteral("soon")));
+    QVERIFY(page.Store.AlarmMessages().contains(QStringLiteral("in two days")));
     QVERIFY(page.GroupBoxAlarmTime->isVisible() && !page.ButtonSnooze->isEnabled());
+    page.Store.WaitForSaves();
     if (!unsaved)
         QCOMPARE(fileBytes(), storeBytes());
 }

@@ -135,7 +135,7 @@ struct Alarms
         clock.setNow(now);
         AlarmSetClicked(view, store, clock, snooze);
     }
-    QStringList messages() const { return store.AlarmMessages.stringList(); }
+    QStringList messages() const { return store.AlarmMessages(); }
 };
 
 } // namespace
@@ -234,7 +234,9 @@ void TestAlarmRules::findNextAlarm()
     QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(time));
 
     // An entry that is not date-time text ends the search; the last result stands.
-    alarms.store.AlarmTimes.append(QStringLiteral("soon"));
+    const AlarmStore& store = alarms.store;
+    alarms.store.SetLists(store.AlarmMessages(),
+        store.AlarmTimes() + QStringList { QStringLiteral("soon") }, store.AlarmKinds());
     QCOMPARE(errorOf([&] { alarms.store.FindNextAlarm(); }),
         QStringLiteral("'soon' is not a valid date and time"));
     QCOMPARE(alarms.store.NextAlarmIndex, index);
@@ -349,8 +351,8 @@ void TestAlarmRules::dailyAdvance()
     alarms.view.setComposing(false);
     alarms.view.setSnoozeEnabled(true);
     alarms.press(false, acknowledged);
-    QCOMPARE(alarms.store.AlarmTimes, QStringList { alarms.text(next) });
-    QCOMPARE(alarms.store.AlarmKinds, QStringList { AlarmStore::EveryDayKind });
+    QCOMPARE(alarms.store.AlarmTimes(), QStringList { alarms.text(next) });
+    QCOMPARE(alarms.store.AlarmKinds(), QStringList { AlarmStore::EveryDayKind });
     QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(next));
     alarms.tickAt(acknowledged + 1.0 / 86400);
     QCOMPARE(alarms.view.sirens, 0);
@@ -367,8 +369,8 @@ void TestAlarmRules::snoozeAndSnoozeOfASnooze()
     // The one-date alarm is replaced by a snooze alarm at the bottom, five minutes on.
     QCOMPARE(alarms.messages(),
         (QStringList { QStringLiteral("Later"), QStringLiteral("Dentist : Snooze") }));
-    QCOMPARE(alarms.store.AlarmTimes.last(), alarms.text(at(21, 10, 5)));
-    QCOMPARE(alarms.store.AlarmKinds.last(), AlarmStore::OneDateKind);
+    QCOMPARE(alarms.store.AlarmTimes().last(), alarms.text(at(21, 10, 5)));
+    QCOMPARE(alarms.store.AlarmKinds().last(), AlarmStore::OneDateKind);
     QCOMPARE(alarms.store.NextAlarmIndex, 1);
 
     alarms.tickAt(at(21, 10, 5));
@@ -379,7 +381,7 @@ void TestAlarmRules::snoozeAndSnoozeOfASnooze()
     alarms.press(true, at(21, 10, 6, 30));
     QCOMPARE(alarms.messages(),
         (QStringList { QStringLiteral("Later"), QStringLiteral("Dentist : Snooze : Snooze") }));
-    QCOMPARE(alarms.store.AlarmTimes,
+    QCOMPARE(alarms.store.AlarmTimes(),
         (QStringList { alarms.text(at(25, 9, 0)), alarms.text(at(21, 10, 11, 30)) }));
 }
 
@@ -392,9 +394,9 @@ void TestAlarmRules::snoozingADailyAlarmAlsoMovesItOn()
     alarms.press(true, at(21, 7, 31));
     QCOMPARE(alarms.messages(),
         (QStringList { QStringLiteral("Standup"), QStringLiteral("Standup : Snooze") }));
-    QCOMPARE(alarms.store.AlarmTimes,
+    QCOMPARE(alarms.store.AlarmTimes(),
         (QStringList { alarms.text(at(22, 7, 30)), alarms.text(at(21, 7, 36)) }));
-    QCOMPARE(alarms.store.AlarmKinds,
+    QCOMPARE(alarms.store.AlarmKinds(),
         (QStringList { AlarmStore::EveryDayKind, AlarmStore::OneDateKind }));
     QCOMPARE(alarms.store.NextAlarmIndex, 1);
 }
@@ -436,7 +438,7 @@ void TestAlarmRules::acknowledgingTheOnlyOneDateAlarm()
     alarms.press(false, at(21, 8, 0));
     alarms.tickAt(at(21, 8, 1));
     alarms.press(false, at(21, 8, 1));
-    QVERIFY(alarms.store.AlarmTimes.isEmpty() && alarms.messages().isEmpty());
+    QVERIFY(alarms.store.AlarmTimes().isEmpty() && alarms.messages().isEmpty());
     QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(Due()));
     // The index is left as the last search made it.
     QCOMPARE(alarms.store.NextAlarmIndex, 0);
@@ -465,8 +467,8 @@ void TestAlarmRules::listsOfDifferentLengths()
 {
     // A message missing at the index stops the firing after the ringing flag is set.
     Alarms fewerMessages;
-    fewerMessages.store.AlarmTimes = { fewerMessages.text(at(21, 5, 0)) };
-    fewerMessages.store.AlarmKinds = { AlarmStore::OneDateKind };
+    fewerMessages.store.SetLists(
+        {}, { fewerMessages.text(at(21, 5, 0)) }, { AlarmStore::OneDateKind });
     fewerMessages.store.FindNextAlarm();
     QCOMPARE(errorOf([&] { fewerMessages.tickAt(at(21, 6, 0)); }),
         QStringLiteral("List index out of bounds"));
@@ -477,24 +479,25 @@ void TestAlarmRules::listsOfDifferentLengths()
     Alarms fewerKinds;
     fewerKinds.add(QStringLiteral("later"), at(21, 5, 30), AlarmStore::OneDateKind);
     fewerKinds.add(QStringLiteral("earlier"), at(21, 5, 0), AlarmStore::OneDateKind);
-    fewerKinds.store.AlarmKinds.removeLast();
+    fewerKinds.store.SetLists(fewerKinds.store.AlarmMessages(), fewerKinds.store.AlarmTimes(),
+        fewerKinds.store.AlarmKinds().mid(0, 1));
     fewerKinds.store.FindNextAlarm();
     fewerKinds.tickAt(at(21, 6, 0));
     QCOMPARE(fewerKinds.view.ringingMessage, QStringLiteral("earlier"));
     QCOMPARE(errorOf([&] { fewerKinds.press(false, at(21, 6, 0)); }),
         QStringLiteral("List index out of bounds"));
     QCOMPARE(fewerKinds.messages().size(), 2);
-    QCOMPARE(fewerKinds.store.AlarmTimes.size(), 2);
+    QCOMPARE(fewerKinds.store.AlarmTimes().size(), 2);
     QVERIFY(fewerKinds.view.composingCaption && !fewerKinds.view.snooze);
 
     // Deleting: the times go first, then the kind is missing; the message stays.
     Alarms deleting;
     deleting.add(QStringLiteral("a"), at(21, 5, 0), AlarmStore::OneDateKind);
-    deleting.store.AlarmKinds.clear();
+    deleting.store.SetLists(deleting.store.AlarmMessages(), deleting.store.AlarmTimes(), {});
     deleting.view.selected = 0;
     QCOMPARE(errorOf([&] { AlarmDeleteClicked(deleting.view, deleting.store); }),
         QStringLiteral("List index out of bounds"));
-    QVERIFY(deleting.store.AlarmTimes.isEmpty());
+    QVERIFY(deleting.store.AlarmTimes().isEmpty());
     QCOMPARE(deleting.messages(), QStringList { QStringLiteral("a") });
 }
 
@@ -531,8 +534,8 @@ void TestAlarmRules::setAlarm()
     QCOMPARE(alarms.view.refusals, 0);
     QCOMPARE(
         alarms.messages(), (QStringList { QStringLiteral("Call <Mum>"), QStringLiteral("older") }));
-    QCOMPARE(alarms.store.AlarmTimes.first(), alarms.text(stored));
-    QCOMPARE(alarms.store.AlarmKinds.first(), kind);
+    QCOMPARE(alarms.store.AlarmTimes().first(), alarms.text(stored));
+    QCOMPARE(alarms.store.AlarmKinds().first(), kind);
     QCOMPARE(alarms.store.NextAlarmIndex, 0);
     QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(stored));
     QVERIFY(alarms.view.placeholder);
@@ -541,7 +544,7 @@ void TestAlarmRules::setAlarm()
     QCOMPARE(alarms.view.hours, hour);
     QCOMPARE(alarms.view.daily, everyDay);
     if (hour == 0 && minute == 0)
-        QVERIFY(!alarms.store.AlarmTimes.first().contains(QLatin1Char(':')));
+        QVERIFY(!alarms.store.AlarmTimes().first().contains(QLatin1Char(':')));
 }
 
 void TestAlarmRules::refusedMessages_data()
@@ -565,7 +568,7 @@ void TestAlarmRules::refusedMessages()
     alarms.view.panelVisible = true;
     alarms.press(false, at(21, 15, 0));
     QCOMPARE(alarms.view.refusals, refused ? 1 : 0);
-    QCOMPARE(alarms.store.AlarmTimes.size(), refused ? 0 : 1);
+    QCOMPARE(alarms.store.AlarmTimes().size(), refused ? 0 : 1);
     QCOMPARE(alarms.messages().size(), refused ? 0 : 1);
     // The field returns to the placeholder and the closing steps run either way.
     QVERIFY(alarms.view.placeholder);
@@ -580,11 +583,11 @@ void TestAlarmRules::dailyAlarmSetInThePastIsDueAtOnce()
     alarms.view.hours = 7;
     alarms.view.minutes = 30;
     alarms.press(false, at(21, 15, 0));
-    QCOMPARE(alarms.store.AlarmTimes, QStringList { alarms.text(at(21, 7, 30)) });
+    QCOMPARE(alarms.store.AlarmTimes(), QStringList { alarms.text(at(21, 7, 30)) });
     alarms.tickAt(at(21, 15, 0, 1));
     QCOMPARE(alarms.view.sirens, 1);
     alarms.press(false, at(21, 15, 0, 2));
-    QCOMPARE(alarms.store.AlarmTimes, QStringList { alarms.text(at(22, 7, 30)) });
+    QCOMPARE(alarms.store.AlarmTimes(), QStringList { alarms.text(at(22, 7, 30)) });
 }
 
 void TestAlarmRules::listClickLoadsTheAlarm_data()
@@ -629,14 +632,15 @@ void TestAlarmRules::listClickLoadsTheAlarm()
     QCOMPARE(alarms.view.date, EncodeDateTime(DateOf(time), QTime(0, 0)));
     QCOMPARE(alarms.view.daily, kind == AlarmStore::EveryDayKind);
     // Selecting changes no alarm.
-    QCOMPARE(alarms.store.AlarmTimes.size(), 2);
+    QCOMPARE(alarms.store.AlarmTimes().size(), 2);
 }
 
 void TestAlarmRules::listClickWithAnEntryThatIsNotATime()
 {
     Alarms alarms;
     alarms.add(QStringLiteral("broken"), at(23, 1, 0), AlarmStore::OneDateKind);
-    alarms.store.AlarmTimes[0] = QStringLiteral("tomorrow");
+    alarms.store.SetLists(
+        alarms.store.AlarmMessages(), { QStringLiteral("tomorrow") }, alarms.store.AlarmKinds());
     alarms.view.hours = 4;
     alarms.view.selected = 0;
     QCOMPARE(errorOf([&] { AlarmListClicked(alarms.view, alarms.store); }),
@@ -663,7 +667,7 @@ void TestAlarmRules::deleteAlarm()
     alarms.view.selected = 0;
     AlarmDeleteClicked(alarms.view, alarms.store);
     QCOMPARE(alarms.messages(), QStringList { QStringLiteral("b") });
-    QCOMPARE(alarms.store.AlarmKinds, QStringList { AlarmStore::EveryDayKind });
+    QCOMPARE(alarms.store.AlarmKinds(), QStringList { AlarmStore::EveryDayKind });
     QCOMPARE(dueText(alarms.store.NextAlarmTime), dueText(at(23, 7, 0)));
     QVERIFY(alarms.view.placeholder);
     AlarmDeleteClicked(alarms.view, alarms.store);
