@@ -125,6 +125,66 @@
         <source>The alarms of this run cannot be saved: %1 could not be read at start.</source>
         <translation>Die Wecker dieser Sitzung können nicht gespeichert werden: %1 war beim Start nicht lesbar.</translation>
     </message>
+    <message>
+        <source>%1 is a link of another user&apos;s; it is not followed.</source>
+        <translation>%1 ist ein Link eines anderen Benutzers; ihm wird nicht gefolgt.</translation>
+    </message>
+    <message>
+        <source>%1 leads through too many links.</source>
+        <translation>%1 führt über zu viele Links.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user.</source>
+        <translation>%1 gehört einem anderen Benutzer.</translation>
+    </message>
+    <message>
+        <source>Other users may write to %1.</source>
+        <translation>Andere Benutzer dürfen in %1 schreiben.</translation>
+    </message>
+    <message>
+        <source>The disk that holds %1 is full.</source>
+        <translation>Der Datenträger von %1 ist voll.</translation>
+    </message>
+    <message>
+        <source>The disk that holds %1 is read-only.</source>
+        <translation>Der Datenträger von %1 ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>%1 may not be written to.</source>
+        <translation>In %1 darf nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation>%1 ist ein Ordner.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file.</source>
+        <translation>%1 ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>The folder %1 lets no file be made, and %2 is not there to be rewritten.</source>
+        <translation>Im Ordner %1 können keine Dateien angelegt werden, und %2 ist nicht da, um neu geschrieben zu werden.</translation>
+    </message>
+    <message>
+        <source>%1 would hold more than a start reads: 100,000 lines or 16 MiB.</source>
+        <translation>%1 enthielte mehr, als ein Start liest: 100.000 Zeilen oder 16 MiB.</translation>
+    </message>
+    <message>
+        <source>No more alarms can be set: Zelvane keeps up to 100,000 alarms.</source>
+        <translation>Es können keine weiteren Wecker gestellt werden: Zelvane bewahrt bis zu 100.000 Wecker auf.</translation>
+    </message>
+    <message>
+        <source>The alarm cannot be set: its message would take the alarm files past the 16 MiB that Zelvane reads.</source>
+        <translation>Der Wecker kann nicht gestellt werden: Seine Meldung brächte die Weckerdateien über die 16 MiB, die Zelvane liest.</translation>
+    </message>
 </context>
 <context>
     <name>LapLogGrid</name>

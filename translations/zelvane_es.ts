@@ -125,6 +125,66 @@
         <source>The alarms of this run cannot be saved: %1 could not be read at start.</source>
         <translation>Las alarmas de esta sesión no se pueden guardar: %1 no se pudo leer al iniciar.</translation>
     </message>
+    <message>
+        <source>%1 is a link of another user&apos;s; it is not followed.</source>
+        <translation>%1 es un enlace de otro usuario; no se sigue.</translation>
+    </message>
+    <message>
+        <source>%1 leads through too many links.</source>
+        <translation>%1 pasa por demasiados enlaces.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 no es una carpeta.</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user.</source>
+        <translation>%1 pertenece a otro usuario.</translation>
+    </message>
+    <message>
+        <source>Other users may write to %1.</source>
+        <translation>Otros usuarios pueden escribir en %1.</translation>
+    </message>
+    <message>
+        <source>The disk that holds %1 is full.</source>
+        <translation>El disco que contiene %1 está lleno.</translation>
+    </message>
+    <message>
+        <source>The disk that holds %1 is read-only.</source>
+        <translation>El disco que contiene %1 es de solo lectura.</translation>
+    </message>
+    <message>
+        <source>%1 may not be written to.</source>
+        <translation>No se puede escribir en %1.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation>%1 es una carpeta.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file.</source>
+        <translation>%1 no es un archivo normal.</translation>
+    </message>
+    <message>
+        <source>The folder %1 lets no file be made, and %2 is not there to be rewritten.</source>
+        <translation>La carpeta %1 no permite crear archivos, y %2 no existe para reescribirlo.</translation>
+    </message>
+    <message>
+        <source>%1 would hold more than a start reads: 100,000 lines or 16 MiB.</source>
+        <translation>%1 contendría más de lo que lee un inicio: 100.000 líneas o 16 MiB.</translation>
+    </message>
+    <message>
+        <source>No more alarms can be set: Zelvane keeps up to 100,000 alarms.</source>
+        <translation>No se pueden poner más alarmas: Zelvane guarda hasta 100.000 alarmas.</translation>
+    </message>
+    <message>
+        <source>The alarm cannot be set: its message would take the alarm files past the 16 MiB that Zelvane reads.</source>
+        <translation>No se puede poner la alarma: su mensaje llevaría los archivos de alarmas más allá de los 16 MiB que lee Zelvane.</translation>
+    </message>
 </context>
 <context>
     <name>LapLogGrid</name>

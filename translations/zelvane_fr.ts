@@ -125,6 +125,66 @@
         <source>The alarms of this run cannot be saved: %1 could not be read at start.</source>
         <translation>Les alarmes de cette session ne peuvent pas être enregistrées&#xa0;: %1 n&apos;a pas pu être lu au démarrage.</translation>
     </message>
+    <message>
+        <source>%1 is a link of another user&apos;s; it is not followed.</source>
+        <translation>%1 est un lien d’un autre utilisateur ; il n’est pas suivi.</translation>
+    </message>
+    <message>
+        <source>%1 leads through too many links.</source>
+        <translation>%1 passe par trop de liens.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 n’est pas un dossier.</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user.</source>
+        <translation>%1 appartient à un autre utilisateur.</translation>
+    </message>
+    <message>
+        <source>Other users may write to %1.</source>
+        <translation>D’autres utilisateurs peuvent écrire dans %1.</translation>
+    </message>
+    <message>
+        <source>The disk that holds %1 is full.</source>
+        <translation>Le disque qui contient %1 est plein.</translation>
+    </message>
+    <message>
+        <source>The disk that holds %1 is read-only.</source>
+        <translation>Le disque qui contient %1 est en lecture seule.</translation>
+    </message>
+    <message>
+        <source>%1 may not be written to.</source>
+        <translation>%1 ne peut pas être modifié.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder.</source>
+        <translation>%1 est un dossier.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file.</source>
+        <translation>%1 n’est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>The folder %1 lets no file be made, and %2 is not there to be rewritten.</source>
+        <translation>Le dossier %1 ne permet de créer aucun fichier, et %2 n’existe pas pour être réécrit.</translation>
+    </message>
+    <message>
+        <source>%1 would hold more than a start reads: 100,000 lines or 16 MiB.</source>
+        <translation>%1 contiendrait plus que ce qu’un démarrage lit : 100 000 lignes ou 16 Mio.</translation>
+    </message>
+    <message>
+        <source>No more alarms can be set: Zelvane keeps up to 100,000 alarms.</source>
+        <translation>Impossible de régler d’autres alarmes : Zelvane en garde 100 000 au plus.</translation>
+    </message>
+    <message>
+        <source>The alarm cannot be set: its message would take the alarm files past the 16 MiB that Zelvane reads.</source>
+        <translation>Impossible de régler l’alarme : son message porterait les fichiers d’alarmes au-delà des 16 Mio que Zelvane lit.</translation>
+    </message>
 </context>
 <context>
     <name>LapLogGrid</name>

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <cerrno>
 #include <fcntl.h>
@@ -226,10 +227,14 @@ void rewriteInPlace(const AlarmFileSave::FileSet& files, const std::array<QByteA
             = ::open(native(targets[i].path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             throw CannotCreateErrno(Names[i], targets[i].path, errno);
-        int error = ::ftruncate(fd, 0) == 0 ? 0 : errno;
-        if (error == 0)
-            error = writeAll(fd, bytes[i], [&](qint64 at) { step(SaveStep::Writing, index, at); });
-        ::close(fd);
+        int error = 0;
+        {
+            const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+            error = ::ftruncate(fd, 0) == 0 ? 0 : errno;
+            if (error == 0)
+                error = writeAll(
+                    fd, bytes[i], [&](qint64 at) { step(SaveStep::Writing, index, at); });
+        }
         if (error != 0)
             throw CannotCreateErrno(Names[i], targets[i].path, error);
         step(SaveStep::Written, index, 0);
@@ -321,9 +326,13 @@ void AlarmFileSave::Replace(const FileSet& files, const SaveProbe& probe)
                 throw CannotCreateErrno(Names[current], folderOf(file.fresh), error);
             }
             const int index = static_cast<int>(current);
-            const int error = writeAll(
-                fd, bytes[current], [&](qint64 at) { step(SaveStep::Writing, index, at); });
-            ::close(fd);
+            int error = 0;
+            {
+                // Closed before anything else happens to the file, also when a step raises.
+                const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+                error = writeAll(
+                    fd, bytes[current], [&](qint64 at) { step(SaveStep::Writing, index, at); });
+            }
             if (error != 0)
                 throw CannotCreateErrno(Names[current], targets[current].path, error);
             step(SaveStep::Written, index, 0);

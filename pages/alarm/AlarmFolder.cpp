@@ -30,8 +30,8 @@ QString AlarmFolder::Choose(
     return inHome ? dataFolder : workingDirectory;
 }
 
-void AlarmFolder::Prepare(
-    const QString& dataFolder, const QString& home, const QString& recordFolder)
+void AlarmFolder::Prepare(const QString& dataFolder, const QString& home,
+    const QString& recordFolder, const AlarmFileSave::SaveProbe& probe)
 {
     // Another user's folder would show their alarms and keep the user's where they can read them.
     if (const std::optional<AppError> refused = AlarmFiles::MakePrivateFolder(dataFolder))
@@ -49,5 +49,5 @@ void AlarmFolder::Prepare(
     AlarmStore copy;
     copy.SetRecordFolder(records);
     copy.LoadAlarmFiles(home);
-    copy.SaveAlarmFiles(folder);
+    copy.SaveAlarmFiles(folder, probe);
 }

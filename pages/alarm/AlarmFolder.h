@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "pages/alarm/AlarmFileSave.h"
+
 #include <QString>
 
 /// Which folder holds the alarm files. A program started from the desktop's menu runs in the
@@ -30,7 +32,8 @@ QString Choose(const QString& workingDirectory, const QString& home, const QStri
 /// <path>" and the reason, or the files' own "Cannot open file <name>" and "Cannot create file
 /// <name>") when the folder cannot be used or the copy cannot be read or written; the data
 /// folder then holds no alarm files of the copy. recordFolder: where the folders' records are
-/// kept (empty: the user's state folder).
-void Prepare(const QString& dataFolder, const QString& home, const QString& recordFolder = {});
+/// kept (empty: the user's state folder); probe: the copy's save steps (tests).
+void Prepare(const QString& dataFolder, const QString& home, const QString& recordFolder = {},
+    const AlarmFileSave::SaveProbe& probe = {});
 
 } // namespace AlarmFolder

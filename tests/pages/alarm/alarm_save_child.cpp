@@ -5,7 +5,11 @@
 // SIGKILL at one point of the save, as a crash or a power cut would end it there.
 //
 //     alarm_save_child <step number> <file index> <bytes of that file written>
+//     alarm_save_child <step number> <file index> <bytes> copy <data folder> <home> <records>
+//
+// The second form kills the first start's copy of the home folder's alarms into the data folder.
 
+#include "pages/alarm/AlarmFolder.h"
 #include "tests/pages/alarm/SaveInterruption.h"
 
 #include <QCoreApplication>
@@ -16,16 +20,23 @@
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    if (argc != 4)
+    if (argc != 4 && argc != 8)
         return 2;
     const SavePoint point { static_cast<AlarmFileSave::SaveStep>(std::atoi(argv[1])),
         std::atoi(argv[2]), std::atoll(argv[3]) };
-    AlarmStore store;
-    FillInterruptedSave(store);
-    store.SaveAlarmFiles({}, [&](AlarmFileSave::SaveStep step, int index, qint64 written) {
+    const auto killAtThePoint = [&](AlarmFileSave::SaveStep step, int index, qint64 written) {
         if (point.reachedBy(step, index, written))
             std::raise(SIGKILL);
-    });
+    };
+    if (argc == 8) {
+        AlarmFolder::Prepare(QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6]),
+            QString::fromLocal8Bit(argv[7]), killAtThePoint);
+        std::fprintf(stderr, "the copy ended without reaching its kill point\n");
+        return 1;
+    }
+    AlarmStore store;
+    FillInterruptedSave(store);
+    store.SaveAlarmFiles({}, killAtThePoint);
     std::fprintf(stderr, "the save ended without reaching its kill point\n");
     return 1;
 }

@@ -162,11 +162,17 @@ private Q_SLOTS:
     void filesTheProgramDidNotMakeAreLeftAlone_data();
     void filesTheProgramDidNotMakeAreLeftAlone();
     void boundsOfWhatAStoreHolds();
+    void timesReadWhateverLocaleWroteThem_data();
+    void timesReadWhateverLocaleWroteThem();
+    void filesWithoutARecordAreReadInTheFirstLocaleThatFits_data();
+    void filesWithoutARecordAreReadInTheFirstLocaleThatFits();
     void saverWritesTheNewestSnapshotInOrder();
     void backgroundFailureStandsUntilALaterSave();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    /// A folder for the records apart from the disk under test, which may have no modes.
+    std::unique_ptr<QTemporaryDir> m_records;
     QString m_previousDir;
 };
 
@@ -177,6 +183,8 @@ void TestAlarmFiles::init()
     m_dir = disk.isEmpty() ? std::make_unique<QTemporaryDir>()
                            : std::make_unique<QTemporaryDir>(disk + QStringLiteral("/t-XXXXXX"));
     QVERIFY(m_dir->isValid());
+    m_records = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_records->isValid());
     m_previousDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir->path()));
 }
@@ -185,6 +193,7 @@ void TestAlarmFiles::cleanup()
 {
     QDir::setCurrent(m_previousDir);
     m_dir.reset();
+    m_records.reset();
 }
 
 void TestAlarmFiles::decodeLines_data()
@@ -308,13 +317,16 @@ void TestAlarmFiles::unreadableFileLeavesTheStoreEmptyAndUnsaved_data()
     QTest::addColumn<int>("inThePlace");
     QTest::newRow("a folder") << int(InThePlace::Folder);
     QTest::newRow("a FIFO: refused without waiting for a writer") << int(InThePlace::Fifo);
-    QTest::newRow("a file over 64 MiB") << int(InThePlace::LargerThanTheCap);
+    QTest::newRow("a file over 16 MiB") << int(InThePlace::LargerThanTheCap);
     QTest::newRow("another user's link") << int(InThePlace::AnotherUsersLink);
 }
 
 void TestAlarmFiles::unreadableFileLeavesTheStoreEmptyAndUnsaved()
 {
     QFETCH(int, inThePlace);
+    // FAT has no FIFOs, links or owners, and no sparse files to grow a file with.
+    if (!diskHasLinksAndModes() && inThePlace != int(InThePlace::Folder))
+        QSKIP("this disk has no FIFOs, links or sparse files");
     put(AlarmFiles::MessagesFile, "one\r\n");
     put(AlarmFiles::KindsFile, "Date\r\n");
     const QByteArray times = QFile::encodeName(AlarmFiles::TimesFile);
@@ -361,6 +373,8 @@ void TestAlarmFiles::unreadableFileLeavesTheStoreEmptyAndUnsaved()
 
 void TestAlarmFiles::ownLinkIsFollowed()
 {
+    if (!diskHasLinksAndModes())
+        QSKIP("this disk has no links");
     QVERIFY(QDir().mkdir(QStringLiteral("elsewhere")));
     put(QStringLiteral("elsewhere/times"), "21 Dec 2026 07:30:00\r\n");
     QVERIFY(QFile::link(QStringLiteral("elsewhere/times"), AlarmFiles::TimesFile));
@@ -875,6 +889,97 @@ void TestAlarmFiles::boundsOfWhatAStoreHolds()
         QStringLiteral("Cannot create file ZVAlarms.txt\nZVAlarms.txt would hold more than a start "
                        "reads: 100,000 lines or 16 MiB."));
     QCOMPARE(AlarmFiles::DecodeLines(contents(AlarmFiles::MessagesFile)).size(), 2);
+}
+
+namespace {
+
+/// Moments whose text alone is ambiguous across locales: 3 April read as 4 March, a date with no
+/// time, the last second of a day.
+const QList<TDateTime> kMoments = { EncodeDateTime(QDate(2027, 4, 3), QTime(10, 5, 7)),
+    EncodeDateTime(QDate(2026, 12, 21), QTime(0, 0)),
+    EncodeDateTime(QDate(2027, 1, 1), QTime(23, 59, 59)) };
+
+/// Saves kMoments from a store in locale, and returns the folder of the records.
+void saveMomentsIn(const QString& locale, const QString& records)
+{
+    AlarmStore store { QLocale(locale) };
+    store.SetRecordFolder(records);
+    for (const TDateTime moment : kMoments)
+        store.Append(QStringLiteral("at %1").arg(moment), moment, AlarmStore::OneDateKind);
+    store.SaveAlarmFiles();
+}
+
+QList<TDateTime> momentsReadIn(const QString& locale, const QString& records)
+{
+    AlarmStore store { QLocale(locale) };
+    store.SetRecordFolder(records);
+    store.LoadAlarmFiles();
+    QList<TDateTime> moments;
+    for (int i = 0; i < store.AlarmTimes().size(); ++i)
+        moments << store.TimeValue(i);
+    return moments;
+}
+
+const QStringList kLocaleNames
+    = { QStringLiteral("C"), QStringLiteral("en_US"), QStringLiteral("en_GB"),
+          QStringLiteral("de_DE"), QStringLiteral("fr_FR"), QStringLiteral("es_ES") };
+
+} // namespace
+
+void TestAlarmFiles::timesReadWhateverLocaleWroteThem_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read");
+    for (const QString& written : kLocaleNames) {
+        for (const QString& read : kLocaleNames)
+            QTest::addRow("%s to %s", qPrintable(written), qPrintable(read)) << written << read;
+    }
+}
+
+void TestAlarmFiles::timesReadWhateverLocaleWroteThem()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+    const QString records = m_records->path();
+    saveMomentsIn(written, records);
+    QCOMPARE(AlarmFileSave::RecordedLocales(QDir::currentPath(), records), QStringList { written });
+    QCOMPARE(momentsReadIn(read, records), kMoments);
+    // And the next save, in the reader's locale, says so.
+    AlarmStore store { QLocale(read) };
+    store.SetRecordFolder(records);
+    store.LoadAlarmFiles();
+    store.SaveAlarmFiles();
+    QCOMPARE(AlarmFileSave::RecordedLocales(QDir::currentPath(), records), QStringList { read });
+    QCOMPARE(momentsReadIn(written, records), kMoments);
+}
+
+void TestAlarmFiles::filesWithoutARecordAreReadInTheFirstLocaleThatFits_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read");
+    // The reader's own locale first, then C and the others in turn: the first that reads every
+    // line. Where the reader's own reads them, it wins, right or wrong.
+    QTest::newRow("C read under de_DE: C") << QStringLiteral("C") << QStringLiteral("de_DE");
+    QTest::newRow("de_DE read under C: de_DE") << QStringLiteral("de_DE") << QStringLiteral("C");
+    QTest::newRow("es_ES read under en_US: es_ES")
+        << QStringLiteral("es_ES") << QStringLiteral("en_US");
+    QTest::newRow("en_GB read under en_US: en_GB")
+        << QStringLiteral("en_GB") << QStringLiteral("en_US");
+    // Day before month in both: the reader's own reads the file, rightly.
+    QTest::newRow("fr_FR read under es_ES: es_ES")
+        << QStringLiteral("fr_FR") << QStringLiteral("es_ES");
+}
+
+void TestAlarmFiles::filesWithoutARecordAreReadInTheFirstLocaleThatFits()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+    // As an earlier version left them: the same files, no record.
+    const QString records = m_records->path();
+    saveMomentsIn(written, records);
+    QVERIFY(QDir(records).removeRecursively());
+    const QList<TDateTime> moments = momentsReadIn(read, records);
+    QCOMPARE(moments, kMoments);
 }
 
 void TestAlarmFiles::saverWritesTheNewestSnapshotInOrder()

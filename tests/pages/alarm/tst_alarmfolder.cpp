@@ -4,13 +4,18 @@
 #include "pages/alarm/AlarmFiles.h"
 #include "pages/alarm/AlarmFolder.h"
 #include "tests/pages/alarm/AlarmTestSupport.h"
+#include "tests/pages/alarm/SaveInterruption.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,12 +57,17 @@ private Q_SLOTS:
     void makesNoFilesWithoutOldOnes();
     void unreadableOldFilesAreNotHalfCopied();
     void folderThatCannotBeMade();
+    void copyCutShortIsMadeAgain_data();
+    void copyCutShortIsMadeAgain();
+    void dataFolderNotTheUsersAloneIsRefused_data();
+    void dataFolderNotTheUsersAloneIsRefused();
 
 private:
     QString home() const { return m_root->filePath(QStringLiteral("home")); }
     QString data() const { return m_root->filePath(QStringLiteral("home/.local/share/zelvane")); }
     QString inHome(const QString& name) const { return QDir(home()).filePath(name); }
     QString inData(const QString& name) const { return QDir(data()).filePath(name); }
+    QString records() const { return m_root->filePath(QStringLiteral("records")); }
     void putOldFiles();
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -169,6 +179,75 @@ void TestAlarmFolder::folderThatCannotBeMade()
     put(data(), "a file where the folder goes");
     QCOMPARE(errorOf([this] { AlarmFolder::Prepare(data(), home()); }),
         QStringLiteral("Cannot create folder %1\n%1 is not a folder.").arg(data()));
+}
+
+Q_DECLARE_METATYPE(SavePoint)
+
+void TestAlarmFolder::copyCutShortIsMadeAgain_data()
+{
+    using Step = AlarmFileSave::SaveStep;
+    QTest::addColumn<SavePoint>("point");
+    QTest::newRow("the messages half copied") << SavePoint { Step::Writing, 0, 1 };
+    QTest::newRow("all three written") << SavePoint { Step::Written, 2, 0 };
+    QTest::newRow("the first renamed into place") << SavePoint { Step::Renamed, 0, 0 };
+    QTest::newRow("all three renamed") << SavePoint { Step::Renamed, 2, 0 };
+    QTest::newRow("committed") << SavePoint { Step::Committed, 0, 0 };
+}
+
+void TestAlarmFolder::copyCutShortIsMadeAgain()
+{
+    QFETCH(SavePoint, point);
+    putOldFiles();
+    // The first start is killed in the middle of its copy.
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/alarm_save_child"));
+    child.setArguments({ QString::number(int(point.step)), QString::number(point.index),
+        QString::number(point.bytes), QStringLiteral("copy"), data(), home(), records() });
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(child.exitCode(), SIGKILL);
+
+    // The next start finds the copy whole, or undoes it and copies again: the alarms are there.
+    AlarmFolder::Prepare(data(), home(), records());
+    QCOMPARE(contents(inData(AlarmFiles::MessagesFile)), kMessages);
+    QCOMPARE(contents(inData(AlarmFiles::TimesFile)), kTimes);
+    QCOMPARE(contents(inData(AlarmFiles::KindsFile)), kKinds);
+    QCOMPARE(
+        QDir(data()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+    QCOMPARE(contents(inHome(AlarmFiles::MessagesFile)), kMessages);
+}
+
+void TestAlarmFolder::dataFolderNotTheUsersAloneIsRefused_data()
+{
+    QTest::addColumn<bool>("anotherUsers");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("others may write to it")
+        << false << QStringLiteral("Other users may write to %1.");
+    QTest::newRow("another user's") << true << QStringLiteral("%1 belongs to another user.");
+}
+
+void TestAlarmFolder::dataFolderNotTheUsersAloneIsRefused()
+{
+    QFETCH(bool, anotherUsers);
+    QFETCH(QString, reason);
+    putOldFiles();
+    // A neighbour's folder at the data folder's place, with an alarm of theirs in it.
+    QVERIFY(QDir().mkpath(data()));
+    put(inData(AlarmFiles::MessagesFile), "Theirs\r\n");
+    QCOMPARE(::chmod(QFile::encodeName(data()).constData(), 0777), 0);
+    if (anotherUsers) {
+        QCOMPARE(::chmod(QFile::encodeName(data()).constData(), 0755), 0);
+        if (::chown(QFile::encodeName(data()).constData(), 65534, 65534) != 0)
+            QSKIP("giving the folder to another user needs root");
+    }
+    QCOMPARE(errorOf([this] { AlarmFolder::Prepare(data(), home(), records()); }),
+        QStringLiteral("Cannot create folder %1\n").arg(data()) + reason.arg(data()));
+    // Nothing of the user's goes in.
+    QCOMPARE(QDir(data()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { AlarmFiles::MessagesFile });
+    QCOMPARE(contents(inData(AlarmFiles::MessagesFile)), QByteArray("Theirs\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestAlarmFolder)
