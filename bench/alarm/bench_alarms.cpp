@@ -138,9 +138,10 @@ int main(int argc, char** argv)
             std::chrono::duration<double, std::micro>(Clock::now() - begin).count());
         store.WaitForSaves();
     }
+    std::sort(handOvers.begin(), handOvers.end());
     std::printf("GUI thread's share of a save after a change (snapshot and hand-over): %.1f us "
-                "median, %.1f us longest of 200\n",
-        median(handOvers), *std::max_element(handOvers.begin(), handOvers.end()));
+                "median, %.1f us at the 99th percentile, %.1f us longest of 200\n",
+        handOvers[handOvers.size() / 2], handOvers[handOvers.size() * 99 / 100], handOvers.back());
     std::printf("save of the three files (written, flushed, renamed): %.2f ms median of 20\n",
         median(saves));
     std::printf("the three renames: %.1f us median, %.1f us longest of 20\n", median(renameWindows),

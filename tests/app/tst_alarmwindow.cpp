@@ -192,9 +192,10 @@ void TestAlarmWindow::closeThatComesWhileACloseRunsIsMadeAfterIt()
 
 void TestAlarmWindow::closesWithNoAlarmsWhereNoFileCanBeCreated()
 {
-    TForm1& form = m_fixture.start();
-    // Started there: a folder where no user, root included, creates a file.
+    // Started there: a folder where no user, root included, creates a file. The alarm folder is
+    // the one the window loaded from, whatever the working folder is later.
     QVERIFY(QDir::setCurrent(QStringLiteral("/proc/self")));
+    TForm1& form = m_fixture.start();
     QVERIFY(form.close());
     QCOMPARE(m_fixture.boxTexts(), QStringList {});
 }

@@ -26,6 +26,16 @@ struct SavePoint
     }
 };
 
+/// A store of n alarms whose texts all name their generation, so that a file of one save is
+/// told from a file of another.
+inline void FillGeneration(AlarmStore& store, int n, const QString& generation)
+{
+    store.SetLists({}, {}, {});
+    for (int i = 0; i < n; ++i)
+        store.Append(QStringLiteral("%1 alarm %2").arg(generation).arg(i), 46377 + i / 1440.0,
+            AlarmStore::OneDateKind);
+}
+
 /// 4000 alarms whose files take several writes each: the store the interrupted save writes.
 inline void FillInterruptedSave(AlarmStore& store)
 {

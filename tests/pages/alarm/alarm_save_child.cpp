@@ -8,6 +8,11 @@
 //     alarm_save_child <step number> <file index> <bytes> copy <data folder> <home> <records>
 //
 // The second form kills the first start's copy of the home folder's alarms into the data folder.
+//
+//     alarm_save_child unprivileged <alarms> <generation>
+//
+// saves that many alarms of a generation into the current directory as a user without root's
+// powers (nobody, when started as root) and prints the save's error, if any, on standard output.
 
 #include "pages/alarm/AlarmFolder.h"
 #include "tests/pages/alarm/SaveInterruption.h"
@@ -16,10 +21,26 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "unprivileged") == 0) {
+        // Root passes every permission check.
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            return 2;
+        AlarmStore store;
+        FillGeneration(store, std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
+        try {
+            store.SaveAlarmFiles();
+        } catch (const AppError& error) {
+            std::fputs(error.message().toUtf8().constData(), stdout);
+        }
+        return 0;
+    }
     if (argc != 4 && argc != 8)
         return 2;
     const SavePoint point { static_cast<AlarmFileSave::SaveStep>(std::atoi(argv[1])),

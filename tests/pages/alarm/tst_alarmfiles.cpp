@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
@@ -48,14 +47,9 @@ void put(const QString& name, const QByteArray& bytes)
     file.write(bytes);
 }
 
-/// A store of n alarms whose texts all name their generation, so that a file of one save is
-/// told from a file of another.
 void fill(AlarmStore& store, int n, const QString& generation)
 {
-    store.SetLists({}, {}, {});
-    for (int i = 0; i < n; ++i)
-        store.Append(QStringLiteral("%1 alarm %2").arg(generation).arg(i), 46377 + i / 1440.0,
-            AlarmStore::OneDateKind);
+    FillGeneration(store, n, generation);
 }
 
 /// Saves three alarms of an "old" generation and returns the bytes of the three files.
@@ -93,38 +87,33 @@ mode_t modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &entry) == 0 ? entry.st_mode & 07777 : 0;
 }
 
-/// Runs check as a user without root's powers, who owns the current folder and the given files
-/// (root passes every permission check): in a child as nobody when the test runs as root, with a
-/// records folder of nobody's own. True when check returned true.
-bool runUnprivileged(const QStringList& owned, const std::function<bool()>& check)
+/// Saves alarms of a generation into the current folder as a user without root's powers who
+/// owns the folder and the given files (root passes every permission check): nobody, in a child
+/// process, when the test runs as root, with a folder of records of nobody's own apart from the
+/// alarm folder. The save's error, empty when it saved; "<no child>" when none could be run.
+QString saveUnprivileged(const QStringList& owned, int alarms, const QString& generation)
 {
-    if (::geteuid() != 0)
-        return check();
-    // Apart from the folder, which the check may make read-only.
-    const QTemporaryDir recordsFolder;
-    const QByteArray records = QFile::encodeName(recordsFolder.path());
-    if (!recordsFolder.isValid() || ::chown(records.constData(), kNobody, kNobody) != 0
-        || ::chown(".", kNobody, kNobody) != 0)
-        return false;
-    for (const QString& name : owned) {
-        if (::chown(QFile::encodeName(name).constData(), kNobody, kNobody) != 0)
-            return false;
+    const QTemporaryDir records;
+    const bool root = ::geteuid() == 0;
+    if (!records.isValid()
+        || (root && ::chown(QFile::encodeName(records.path()).constData(), kNobody, kNobody) != 0))
+        return QStringLiteral("<no child>");
+    if (root) {
+        if (::chown(".", kNobody, kNobody) != 0)
+            return QStringLiteral("<no child>");
+        for (const QString& name : owned) {
+            if (::chown(QFile::encodeName(name).constData(), kNobody, kNobody) != 0)
+                return QStringLiteral("<no child>");
+        }
     }
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-        const bool asNobody = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
-        ::setenv("XDG_STATE_HOME", records.constData(), 1);
-        ::_exit(asNobody && check() ? 0 : 1);
-    }
-    int status = 0;
-    bool passed
-        = ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const ChildRun child
+        = RunSaveChild({ QStringLiteral("unprivileged"), QString::number(alarms), generation },
+            { QStringLiteral("XDG_STATE_HOME=") + records.path() });
+    const bool ran = child.exited && child.exitCode == 0;
     // The folder back to the test.
-    if (::chmod(".", 0755) != 0 || ::chown(".", 0, 0) != 0)
-        passed = false;
-    return passed;
+    if (root && ::chown(".", 0, 0) != 0)
+        return QStringLiteral("<no child>");
+    return ran ? QString::fromUtf8(child.output) : QStringLiteral("<no child>");
 }
 
 } // namespace
@@ -480,14 +469,7 @@ void TestAlarmFiles::readOnlyFileIsNotReplaced()
     const QString refused
         = QStringLiteral("Cannot create file ZVAlarms.txt\n%1 may not be written to.")
               .arg(QDir::current().absoluteFilePath(AlarmFiles::MessagesFile));
-    QVERIFY(runUnprivileged({ AlarmFiles::MessagesFile }, [&] {
-        AlarmStore store;
-        fill(store, 1, QStringLiteral("new"));
-        const QString error = errorOf([&] { store.SaveAlarmFiles(); });
-        if (error != refused)
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-        return error == refused;
-    }));
+    QCOMPARE(saveUnprivileged({ AlarmFiles::MessagesFile }, 1, QStringLiteral("new")), refused);
     QCOMPARE(contents(AlarmFiles::MessagesFile), QByteArray("kept\r\n"));
     QVERIFY(!QFile::exists(AlarmFiles::TimesFile));
 }
@@ -570,17 +552,10 @@ void TestAlarmFiles::interruptedSaveLeavesOldOrNewFiles()
     FillInterruptedSave(fresh);
 
     if (kill) {
-        QProcess child;
-        child.setProgram(
-            QCoreApplication::applicationDirPath() + QStringLiteral("/alarm_save_child"));
-        child.setArguments({ QString::number(int(point.step)), QString::number(point.index),
-            QString::number(point.bytes) });
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start();
-        QVERIFY(child.waitForFinished(60000));
+        const ChildRun child = RunSaveChild({ QString::number(int(point.step)),
+            QString::number(point.index), QString::number(point.bytes) });
         // The child died by the signal it raises at the kill point inside the save.
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(child.exitCode(), SIGKILL);
+        QCOMPARE(child.signal, SIGKILL);
     } else {
         QCOMPARE(errorOf([&] {
             fresh.SaveAlarmFiles({}, [&](AlarmFileSave::SaveStep step, int index, qint64 written) {
@@ -639,44 +614,32 @@ void TestAlarmFiles::folderWhereOnlyTheThreeFilesMayBeWritten()
         QSKIP("this disk has no modes");
     AlarmStore store;
     saveOldAlarms(store);
-    QVERIFY(runUnprivileged(kFiles, [] {
-        // Made read-only after the files: they may be written, no file may be made.
-        if (::chmod(".", 0555) != 0)
-            return false;
-        AlarmStore store;
-        fill(store, 2, QStringLiteral("in place"));
-        const QString error = errorOf([&] { store.SaveAlarmFiles(); });
-        if (!error.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-        AlarmStore loaded;
-        loaded.LoadAlarmFiles();
-        return error.isEmpty() && loaded.AlarmMessages() == store.AlarmMessages()
-            && loaded.AlarmTimes() == store.AlarmTimes()
-            && loaded.AlarmKinds() == store.AlarmKinds();
-    }));
+    // Read-only after the files were made: they may be written, no file may be made there.
+    QCOMPARE(::chmod(".", 0555), 0);
+    const QString inPlace = saveUnprivileged(kFiles, 2, QStringLiteral("in place"));
+    QCOMPARE(::chmod(".", 0755), 0);
+    QCOMPARE(inPlace, QString());
+    AlarmStore expected;
+    fill(expected, 2, QStringLiteral("in place"));
+    AlarmStore loaded;
+    loaded.LoadAlarmFiles();
+    QCOMPARE(loaded.AlarmMessages(), expected.AlarmMessages());
+    QCOMPARE(loaded.AlarmTimes(), expected.AlarmTimes());
+    QCOMPARE(loaded.AlarmKinds(), expected.AlarmKinds());
     QCOMPARE(allEntries(),
         (QStringList { AlarmFiles::MessagesFile, AlarmFiles::KindsFile, AlarmFiles::TimesFile }));
 
     // Where one of them is missing, it cannot be made: the save says so and writes none.
-    QVERIFY(::chmod(".", 0755) == 0);
     QVERIFY(QFile::remove(AlarmFiles::KindsFile));
     const QByteArray messages = contents(AlarmFiles::MessagesFile);
-    const QString folder = QDir::currentPath();
-    QVERIFY(runUnprivileged({ AlarmFiles::MessagesFile, AlarmFiles::TimesFile }, [folder] {
-        if (::chmod(".", 0555) != 0)
-            return false;
-        AlarmStore store;
-        fill(store, 3, QStringLiteral("lost"));
-        const QString error = errorOf([&] { store.SaveAlarmFiles(); });
-        const QString expected = QStringLiteral(
-            "Cannot create file ZVAlarmSet.txt\nThe folder %1 lets no file be made, and "
-            "ZVAlarmSet.txt is not there to be rewritten.")
-                                     .arg(folder);
-        if (error != expected)
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-        return error == expected;
-    }));
-    QVERIFY(::chmod(".", 0755) == 0);
+    QCOMPARE(::chmod(".", 0555), 0);
+    const QString missing = saveUnprivileged(
+        { AlarmFiles::MessagesFile, AlarmFiles::TimesFile }, 3, QStringLiteral("lost"));
+    QCOMPARE(::chmod(".", 0755), 0);
+    QCOMPARE(missing,
+        QStringLiteral("Cannot create file ZVAlarmSet.txt\nThe folder %1 lets no file be made, and "
+                       "ZVAlarmSet.txt is not there to be rewritten.")
+            .arg(QDir::currentPath()));
     QCOMPARE(contents(AlarmFiles::MessagesFile), messages);
 }
 

@@ -199,15 +199,10 @@ void TestAlarmFolder::copyCutShortIsMadeAgain()
     QFETCH(SavePoint, point);
     putOldFiles();
     // The first start is killed in the middle of its copy.
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/alarm_save_child"));
-    child.setArguments({ QString::number(int(point.step)), QString::number(point.index),
-        QString::number(point.bytes), QStringLiteral("copy"), data(), home(), records() });
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start();
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(child.exitCode(), SIGKILL);
+    const ChildRun child
+        = RunSaveChild({ QString::number(int(point.step)), QString::number(point.index),
+            QString::number(point.bytes), QStringLiteral("copy"), data(), home(), records() });
+    QCOMPARE(child.signal, SIGKILL);
 
     // The next start finds the copy whole, or undoes it and copies again: the alarms are there.
     AlarmFolder::Prepare(data(), home(), records());
