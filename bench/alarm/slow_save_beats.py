@@ -23,7 +23,8 @@ about six in the morning, so that none of them falls due and rings (a siren woul
 beats); that they were all set, and none rang, is checked in the alarm files after the close.
 
 The beats are found in the recording (bench/sound/beat_onsets.py) over the save loop's seconds:
-how many were due (one every 200 ms), how many were heard, and the interval between each two
+how many were heard and how many were lost (one is lost wherever two heard beats are two or more
+intervals apart), and the interval between each two
 beats heard, against the goal of 200 ms ± 5 ms. "Flushes" are the fsync and fdatasync calls the
 program made in the whole run, counted by the preloaded library: the close saves the alarm files
 once more, and writes the settings file.
@@ -205,7 +206,10 @@ def run_once(args, delay_ms, scratch):
     os.remove(wav)
     return {
         "delay": delay_ms, "saves": len(clicks), "flushes": flushes,
-        "due": int(round((end - begin) / BEAT_S)),
+        # A beat is lost where two heard beats lie two or more intervals apart: counting the
+        # window's length instead would take the metronome's own lag (it never makes up a late
+        # tick, so each interval is a little over 200 ms) for a lost beat now and then.
+        "due": int(beats.size + np.maximum(np.rint(intervals / BEAT_S) - 1, 0).sum()),
         "heard": int(beats.size), "intervals": intervals.size, "off": int(off.sum()),
         "mean": float(intervals.mean()) if intervals.size else float("nan"),
         "min": float(intervals.min()) if intervals.size else float("nan"),

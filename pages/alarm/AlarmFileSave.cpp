@@ -337,7 +337,9 @@ void AlarmFileSave::Replace(const FileSet& files, const SaveProbe& probe)
                 throw CannotCreateErrno(Names[current], targets[current].path, error);
             step(SaveStep::Written, index, 0);
         }
-        syncFolders(record.files);
+        // The new files' names need not last yet: until the record says that the renames are
+        // done, a start takes the old files, and the syncs after the renames make the new names
+        // last before it does.
         current = 0;
         record.phase = Phase::Renaming;
         AlarmRecord::Write(files.recordFolder, record, Names[0]);
@@ -400,9 +402,10 @@ void AlarmFileSave::Replace(const FileSet& files, const SaveProbe& probe)
         afterCommit(SaveStep::Cleaned, static_cast<int>(index));
     }
     syncFolders(record.files);
+    // Not waited for: a record lost to a crash here still says "committed", and the next save or
+    // start removes what is left and notes it idle.
     try {
-        AlarmRecord::Write(files.recordFolder, idle(files.folder, { files.locale }), Names[0]);
-    } catch (const AppError&) {
-        // Left as committed: the next save or start removes what is left and notes it idle.
-    }
+        AlarmRecord::Write(
+            files.recordFolder, idle(files.folder, { files.locale }), Names[0], false);
+    } catch (const AppError&) { }
 }

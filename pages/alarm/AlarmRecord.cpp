@@ -104,7 +104,8 @@ std::optional<AlarmRecord::Record> AlarmRecord::Read(
     return record;
 }
 
-void AlarmRecord::Write(const QString& recordFolder, const Record& record, const QString& name)
+void AlarmRecord::Write(
+    const QString& recordFolder, const Record& record, const QString& name, bool durable)
 {
     if (const std::optional<AppError> refused = AlarmFiles::MakePrivateFolder(recordFolder)) {
         // Without its record a save could not be put right after a kill: none is begun. The
@@ -152,7 +153,7 @@ void AlarmRecord::Write(const QString& recordFolder, const Record& record, const
         }
         at += done;
     }
-    if (::fsync(fd) != 0) {
+    if (durable && ::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
         throw failed(error);
@@ -160,6 +161,6 @@ void AlarmRecord::Write(const QString& recordFolder, const Record& record, const
     ::close(fd);
     if (::rename(native(written).constData(), native(path).constData()) != 0)
         throw failed(errno);
-    if (!syncFolder(recordFolder))
+    if (durable && !syncFolder(recordFolder))
         throw failed(errno);
 }

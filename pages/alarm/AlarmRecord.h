@@ -65,9 +65,11 @@ QString DefaultFolder();
 /// The record of folder in recordFolder; none when there is none or it cannot be read.
 std::optional<Record> Read(const QString& recordFolder, const QString& folder);
 
-/// Writes the record of record.folder in recordFolder, replacing the last one, and waits until
-/// it is on the disk. Makes recordFolder where it is missing, the user's alone. Raises AppError
-/// "Cannot create file <name>" with the reason when recordFolder cannot be used or written.
-void Write(const QString& recordFolder, const Record& record, const QString& name);
+/// Writes the record of record.folder in recordFolder, replacing the last one, and, when
+/// durable, waits until it is on the disk. Makes recordFolder where it is missing, the user's
+/// alone. Raises AppError "Cannot create file <name>" with the reason when recordFolder cannot be
+/// used or written.
+void Write(
+    const QString& recordFolder, const Record& record, const QString& name, bool durable = true);
 
 } // namespace AlarmRecord
