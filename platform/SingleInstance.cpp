@@ -266,16 +266,21 @@ bool SingleInstance::askFirstToComeForward(int timeoutMs)
         return ::lstat(QFile::encodeName(m_socketPath).constData(), &entry) == 0
             && S_ISSOCK(entry.st_mode) && entry.st_uid == ::geteuid();
     };
-    // The first program may hold the lock a moment before it listens.
+    // The first program may hold the lock a moment before it listens. Non-blocking from the
+    // connect on, so that the deadline holds for every step: a first program that hangs leaves
+    // the connections it does not take in its listening queue, and once that is full a blocking
+    // connect would wait until it takes one, for ever if it never does.
     std::unique_ptr<SocketHolder> socket;
     for (;;) {
-        socket = std::make_unique<SocketHolder>(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        socket = std::make_unique<SocketHolder>(
+            ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (socket->fd() < 0)
             return false;
         if (ownSocket()
             && ::connect(socket->fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address)
                 == 0)
             break;
+        // A full queue (EAGAIN), nobody listening yet: tried again until the deadline.
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
@@ -285,8 +290,6 @@ bool SingleInstance::askFirstToComeForward(int timeoutMs)
     socklen_t size = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid())
         return false;
-    // Non-blocking from here on, so that the deadline holds for every step.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     qsizetype written = 0;
     while (written < kRequest.size()) {
         if (!WaitFor(fd, POLLOUT, deadline))

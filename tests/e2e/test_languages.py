@@ -4,7 +4,8 @@
 """The real binary in German (LANGUAGE=de, LANG=de_DE.UTF-8): the translation of the build tree is
 found beside the program, and German reaches the window title, the desktop notifications (their
 summary and action labels, not their keys), the message boxes and their buttons, while the alarm
-files keep their kinds and the locale's date-time text."""
+files keep their kinds and the locale's date-time text. Alarms written under one locale ring
+under another: the next save writes them in the new one's form."""
 
 import datetime
 import os
@@ -12,7 +13,7 @@ import unittest
 
 import accessibility
 import desktop
-from desktop import PAGE_X, PAGE_Y, Desktop, wait_for
+from desktop import PAGE_X, PAGE_Y, Desktop, c_locale_text, wait_for
 from test_notifications import NotificationService
 
 TIMEOUT = 30.0
@@ -26,6 +27,26 @@ GERMAN = {"LANGUAGE": "de", "LANG": "de_DE.UTF-8", "LC_ALL": "", "LC_MESSAGES": 
 def german_text(moment):
     """The program's date-time text in the de_DE locale."""
     return moment.strftime("%d.%m.%Y %H:%M:%S")
+
+
+def alarm_rows(cwd):
+    """The alarms of the files in cwd as sorted (message, time text, kind) rows; None while one
+    of the files is missing (a save puts each new file in place of the old one)."""
+    try:
+        columns = [read(cwd, name).decode().split("\r\n")
+                   for name in ("ZVAlarms.txt", "ZVAlarmTimes.txt", "ZVAlarmSet.txt")]
+    except FileNotFoundError:
+        return None
+    return sorted(zip(*columns))
+
+
+def quiet_zone():
+    """A TZ value and its offset from UTC in which the clock is not near midnight, so that an
+    alarm set for 23:59 today lies ahead for the rest of a test."""
+    now = datetime.datetime.utcnow()
+    if now.hour < 22:
+        return "UTC", datetime.timedelta(0)
+    return "Etc/GMT+4", datetime.timedelta(hours=-4)  # POSIX signs: four hours behind UTC
 
 
 def read(cwd, name):
@@ -141,6 +162,79 @@ class German(unittest.TestCase):
             self.assertEqual(app.proc.returncode, 0, app.read_output())
         # The files that could not be read stay as they were.
         self.assertEqual(read(cwd, "ZVAlarms.txt"), b"kept\r\n")
+
+    def test_alarms_written_under_the_c_locale_ring_under_german(self):
+        zone, offset = quiet_zone()
+
+        def local_now():
+            return (datetime.datetime.utcnow() + offset).replace(microsecond=0)
+
+        # Due once the program has run in the C locale and been started again in German.
+        due = local_now() + datetime.timedelta(seconds=30)
+        cwd = self.directory()
+        write(cwd, "ZVAlarms.txt", b"Tea\r\n")
+        write(cwd, "ZVAlarmTimes.txt", c_locale_text(due).encode() + b"\r\n")
+        write(cwd, "ZVAlarmSet.txt", b"EvDay\r\n")
+        with Desktop(accessibility=True) as desk:
+            # The language and the formats from LANG alone.
+            for variable in [v for v in desk.env if v == "LANGUAGE" or v.startswith("LC_")]:
+                del desk.env[variable]
+            service = NotificationService(self, desk)
+
+            # Under C.UTF-8: an alarm set through the page for 23:59 today, every day.
+            app = desk.launch(desktop.BINARY, cwd=cwd, env={"LANG": "C.UTF-8", "TZ": zone})
+            wid = app.wait_window(timeout=TIMEOUT)
+            x, y, _, _ = desk.geometry(wid)
+            desk.xdotool("mousemove", "--sync", x + 90, y + 10, "click", 1)  # the Alarm tab
+            for px in (8, 43):  # the hour and the minute bars, to their ends
+                self.click_page(desk, wid, px + 12, 28 + 6)
+                desk.xdotool("key", "End")
+            self.click_page(desk, wid, 80 + 100, 40 + 10)  # the message field
+            desk.xdotool("type", "--delay", 30, "Call mum")
+            call = local_now().replace(hour=23, minute=59, second=0)
+            self.click_page(desk, wid, 96 + 48, 136 + 12)  # "Set Alarm"
+            written = sorted([("Call mum", c_locale_text(call), "EvDay"),
+                              ("Tea", c_locale_text(due), "EvDay"), ("", "", "")])
+            self.assertEqual(wait_for(lambda: alarm_rows(cwd) == written, TIMEOUT) and
+                             alarm_rows(cwd), written)
+            app.assert_clean_exit(self)
+            self.assertEqual(alarm_rows(cwd), written)
+            self.assertLess(local_now(), due, "the run in the C locale took too long")
+
+            # Under de_DE.UTF-8: no complaint about the times, both alarms listed, and the
+            # one due rings at its time, shown in the German form.
+            app = desk.launch(desktop.BINARY, cwd=cwd, env={"LANG": "de_DE.UTF-8", "TZ": zone})
+            wid = app.wait_window(timeout=TIMEOUT)
+            started = local_now()
+            items = accessibility.wait_tree(
+                desk, lambda names: {"Tea", "Call mum"} <= set(names), timeout=60,
+                view=lambda rows: [row.name for row in rows if row.role == "list item"])
+            self.assertEqual(sorted(items), ["Call mum", "Tea"])
+            wait_for(lambda: service.calls("Notify"),
+                     (due - local_now()).total_seconds() + TIMEOUT)
+            rung = local_now()
+            [notice] = service.notified(1)
+            self.assertEqual((notice["summary"], notice["body"]), (german_text(due), "Tea"))
+            if started < due:
+                # Not before its time (the tick that finds it due may come a second late).
+                self.assertGreaterEqual(rung, due - datetime.timedelta(seconds=1))
+            labels = accessibility.wait_tree(
+                desk, lambda shown: german_text(due) in shown, timeout=60,
+                view=lambda rows: [row.name for row in rows
+                                   if row.role == "label" and row.showing])
+            self.assertIn(german_text(due), labels)
+            self.assertFalse([text for text in labels if "keine gültige Angabe" in text], labels)
+            self.assertEqual(app.windows(), [wid])
+
+            # "OK": the daily alarm moves on a day, and the save writes every time in German.
+            service.invoke(notice["id"], "ok")
+            german = sorted([("Call mum", german_text(call), "EvDay"),
+                             ("Tea", german_text(due + datetime.timedelta(days=1)), "EvDay"),
+                             ("", "", "")])
+            self.assertEqual(wait_for(lambda: alarm_rows(cwd) == german, TIMEOUT) and
+                             alarm_rows(cwd), german)
+            app.assert_clean_exit(self)
+        self.assertEqual(alarm_rows(cwd), german)
 
     def answer(self, app, main_window, key):
         """Presses key in the message box that shows over main_window."""

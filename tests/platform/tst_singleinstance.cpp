@@ -237,6 +237,16 @@ void TestSingleInstance::unreachableFirstGivesUp()
     QVERIFY(!second.askFirstToComeForward(300)); // no event loop runs for the first
     QVERIFY(took.elapsed() < 5000);
 
+    // Many starts while it hangs: the connections it has not taken fill the listening queue,
+    // and each later start still gives up in time rather than wait in the connect for ever.
+    took.restart();
+    for (int start = 0; start < 16; ++start) {
+        SingleInstance later(m_folder->path(), m_runtime->path());
+        QVERIFY(!later.isFirst());
+        QVERIFY(!later.askFirstToComeForward(100));
+    }
+    QVERIFY2(took.elapsed() < 16 * 5000, qPrintable(QString::number(took.elapsed())));
+
     // Nobody listening at all.
     ::unlink(QFile::encodeName(socketPath(m_folder->path())).constData());
     QVERIFY(!second.askFirstToComeForward(300));
