@@ -342,8 +342,9 @@ def c_locale_text(moment):
 
 
 def working_directory(test, prefix="zelvane-test-"):
-    """A new temporary directory to run the program in, removed after test."""
-    cwd = tempfile.mkdtemp(prefix=prefix)
+    """A new temporary directory to run the program in, removed after test; on the disk that
+    ZELVANE_TEST_DISK names when it is set (tests/pages/alarm/on_disk_kinds.py mounts one)."""
+    cwd = tempfile.mkdtemp(prefix=prefix, dir=os.environ.get("ZELVANE_TEST_DISK") or None)
     test.addCleanup(shutil.rmtree, cwd, True)
     return cwd
 

@@ -8,6 +8,7 @@ the way is clear."""
 
 import datetime
 import os
+import signal
 import unittest
 
 import accessibility
@@ -98,6 +99,29 @@ class AlarmFiles(unittest.TestCase):
             os.rmdir(blocked)
             app.assert_clean_exit(self)
         self.assertEqual(alarm_rows(cwd), sorted(first + [("Second", call, "EvDay")]))
+        self.assertEqual(sorted(os.listdir(cwd)), ALARM_NAMES)
+
+    def test_alarms_set_just_before_a_sigterm_are_saved(self):
+        # SIGTERM, as at log-off, waits for the save that the last click handed over, writes the
+        # settings and ends with status 0; on a disk without hard links (FAT, exFAT) as anywhere.
+        zone, offset = quiet_zone()
+        cwd = desktop.working_directory(self, "zelvane-files-")
+        with Desktop() as desk:
+            app = desk.launch(desktop.BINARY, cwd=cwd, env={"LANG": "C", "LC_ALL": "C",
+                                                            "TZ": zone})
+            wid = app.wait_window(timeout=TIMEOUT)
+            self.set_alarm(desk, wid, "One")
+            today = datetime.datetime.utcnow() + offset
+            call = c_locale_text(today.replace(hour=23, minute=59, second=0, microsecond=0))
+            one = sorted([("", "", ""), ("One", call, "EvDay")])
+            self.assertEqual(wait_for(lambda: alarm_rows(cwd) == one, TIMEOUT) and
+                             alarm_rows(cwd), one)
+            self.set_alarm(desk, wid, "Two")
+            app.proc.send_signal(signal.SIGTERM)
+            app.proc.wait(timeout=TIMEOUT)
+            output = app.read_output()
+            self.assertEqual(app.proc.returncode, 0, output)
+        self.assertEqual(alarm_rows(cwd), sorted(one + [("Two", call, "EvDay")]))
         self.assertEqual(sorted(os.listdir(cwd)), ALARM_NAMES)
 
 
