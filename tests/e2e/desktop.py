@@ -341,6 +341,24 @@ def c_locale_text(moment):
     return date + moment.strftime(" %H:%M:%S")
 
 
+def set_daily_alarm_at_end_of_day(desk, wid, message):
+    """Sets an every-day alarm for 23:59 through the Alarm page, as a user does: the tab, both
+    track bars to their ends, the message typed into its field, then "Set Alarm" (by its place,
+    so in any language)."""
+    x, y, _, _ = desk.geometry(wid)
+
+    def click_page(px, py):
+        desk.xdotool("mousemove", "--sync", x + PAGE_X + px, y + PAGE_Y + py, "click", 1)
+
+    desk.xdotool("mousemove", "--sync", x + 90, y + 10, "click", 1)  # the Alarm tab
+    for px in (8, 43):  # the hour and the minute bars
+        click_page(px + 12, 28 + 6)
+        desk.xdotool("key", "End")
+    click_page(80 + 100, 40 + 10)  # the message field
+    desk.xdotool("type", "--delay", 30, message)
+    click_page(96 + 48, 136 + 12)  # "Set Alarm"
+
+
 def working_directory(test, prefix="zelvane-test-"):
     """A new temporary directory to run the program in, removed after test; on the disk that
     ZELVANE_TEST_DISK names when it is set (tests/pages/alarm/on_disk_kinds.py mounts one)."""

@@ -13,7 +13,7 @@ import unittest
 
 import accessibility
 import desktop
-from desktop import PAGE_X, PAGE_Y, Desktop, c_locale_text, wait_for
+from desktop import Desktop, c_locale_text, wait_for
 from test_languages import alarm_rows, quiet_zone, read
 
 TIMEOUT = 60.0
@@ -27,40 +27,30 @@ def showing_labels(rows):
 
 
 class AlarmFiles(unittest.TestCase):
-    def click_page(self, desk, wid, px, py):
-        x, y, _, _ = desk.geometry(wid)
-        desk.xdotool("mousemove", "--sync", x + PAGE_X + px, y + PAGE_Y + py, "click", 1)
-
-    def set_alarm(self, desk, wid, message):
-        """Sets an alarm for 23:59 today, every day, through the Alarm page."""
-        x, y, _, _ = desk.geometry(wid)
-        desk.xdotool("mousemove", "--sync", x + 90, y + 10, "click", 1)  # the Alarm tab
-        for px in (8, 43):  # the hour and the minute bars, to their ends
-            self.click_page(desk, wid, px + 12, 28 + 6)
-            desk.xdotool("key", "End")
-        self.click_page(desk, wid, 80 + 100, 40 + 10)  # the message field
-        desk.xdotool("type", "--delay", 30, message)
-        self.click_page(desk, wid, 96 + 48, 136 + 12)  # "Set Alarm"
+    def start_with_one_alarm(self, desk, cwd, message):
+        """Starts the program in cwd, sets an every-day alarm at 23:59 and waits until the saver
+        has written it; returns the program, its window, the alarm's time text and the rows."""
+        zone, offset = quiet_zone()
+        app = desk.launch(desktop.BINARY, cwd=cwd, env={"LANG": "C", "LC_ALL": "C", "TZ": zone})
+        wid = app.wait_window(timeout=TIMEOUT)
+        desktop.set_daily_alarm_at_end_of_day(desk, wid, message)
+        today = datetime.datetime.utcnow() + offset
+        call = c_locale_text(today.replace(hour=23, minute=59, second=0, microsecond=0))
+        rows = sorted([("", "", ""), (message, call, "EvDay")])
+        self.assertEqual(wait_for(lambda: alarm_rows(cwd) == rows, TIMEOUT) and alarm_rows(cwd),
+                         rows)
+        return app, wid, call, rows
 
     def test_a_save_that_fails_in_the_background_is_shown_and_made_again(self):
-        zone, offset = quiet_zone()
         cwd = desktop.working_directory(self, "zelvane-files-")
         blocked = os.path.join(cwd, "ZVAlarmSet.txt")
         with Desktop(accessibility=True) as desk:
-            app = desk.launch(desktop.BINARY, cwd=cwd, env={"LANG": "C", "LC_ALL": "C",
-                                                            "TZ": zone})
-            wid = app.wait_window(timeout=TIMEOUT)
-            self.set_alarm(desk, wid, "First")
-            today = datetime.datetime.utcnow() + offset
-            call = c_locale_text(today.replace(hour=23, minute=59, second=0, microsecond=0))
-            first = sorted([("", "", ""), ("First", call, "EvDay")])
-            self.assertEqual(wait_for(lambda: alarm_rows(cwd) == first, TIMEOUT) and
-                             alarm_rows(cwd), first)
+            app, wid, call, first = self.start_with_one_alarm(desk, cwd, "First")
 
             # A folder where the kinds file was: the next save cannot put its file there.
             os.remove(blocked)
             os.mkdir(blocked)
-            self.set_alarm(desk, wid, "Second")
+            desktop.set_daily_alarm_at_end_of_day(desk, wid, "Second")
             labels = accessibility.wait_tree(
                 desk, lambda shown: any("Cannot create file" in text for text in shown),
                 view=showing_labels, timeout=TIMEOUT)
@@ -104,19 +94,10 @@ class AlarmFiles(unittest.TestCase):
     def test_alarms_set_just_before_a_sigterm_are_saved(self):
         # SIGTERM, as at log-off, waits for the save that the last click handed over, writes the
         # settings and ends with status 0; on a disk without hard links (FAT, exFAT) as anywhere.
-        zone, offset = quiet_zone()
         cwd = desktop.working_directory(self, "zelvane-files-")
         with Desktop() as desk:
-            app = desk.launch(desktop.BINARY, cwd=cwd, env={"LANG": "C", "LC_ALL": "C",
-                                                            "TZ": zone})
-            wid = app.wait_window(timeout=TIMEOUT)
-            self.set_alarm(desk, wid, "One")
-            today = datetime.datetime.utcnow() + offset
-            call = c_locale_text(today.replace(hour=23, minute=59, second=0, microsecond=0))
-            one = sorted([("", "", ""), ("One", call, "EvDay")])
-            self.assertEqual(wait_for(lambda: alarm_rows(cwd) == one, TIMEOUT) and
-                             alarm_rows(cwd), one)
-            self.set_alarm(desk, wid, "Two")
+            app, wid, call, one = self.start_with_one_alarm(desk, cwd, "One")
+            desktop.set_daily_alarm_at_end_of_day(desk, wid, "Two")
             app.proc.send_signal(signal.SIGTERM)
             app.proc.wait(timeout=TIMEOUT)
             output = app.read_output()

@@ -184,15 +184,8 @@ class German(unittest.TestCase):
             # Under C.UTF-8: an alarm set through the page for 23:59 today, every day.
             app = desk.launch(desktop.BINARY, cwd=cwd, env={"LANG": "C.UTF-8", "TZ": zone})
             wid = app.wait_window(timeout=TIMEOUT)
-            x, y, _, _ = desk.geometry(wid)
-            desk.xdotool("mousemove", "--sync", x + 90, y + 10, "click", 1)  # the Alarm tab
-            for px in (8, 43):  # the hour and the minute bars, to their ends
-                self.click_page(desk, wid, px + 12, 28 + 6)
-                desk.xdotool("key", "End")
-            self.click_page(desk, wid, 80 + 100, 40 + 10)  # the message field
-            desk.xdotool("type", "--delay", 30, "Call mum")
             call = local_now().replace(hour=23, minute=59, second=0)
-            self.click_page(desk, wid, 96 + 48, 136 + 12)  # "Set Alarm"
+            desktop.set_daily_alarm_at_end_of_day(desk, wid, "Call mum")
             written = sorted([("Call mum", c_locale_text(call), "EvDay"),
                               ("Tea", c_locale_text(due), "EvDay"), ("", "", "")])
             self.assertEqual(wait_for(lambda: alarm_rows(cwd) == written, TIMEOUT) and
