@@ -30,6 +30,7 @@ private Q_SLOTS:
     void spinEditClick();
     void errorEndsHandlerAndIsShown();
     void errorInConnectedHandler();
+    void reportOfNoHandlerWaitsForTheHandlersToEnd();
     void afterFirstFrameRunsOnceWhenShown();
     void afterFirstFrameWithoutAFrame();
 };
@@ -196,6 +197,48 @@ void TestPlatform::errorInConnectedHandler()
     QCOMPARE(handlers.runs, 2);
     QCOMPARE(shown,
         (QStringList { QStringLiteral("Unable to write"), QStringLiteral("Unable to write") }));
+}
+
+void TestPlatform::reportOfNoHandlerWaitsForTheHandlersToEnd()
+{
+    QStringList shown;
+    MessageBoxes::setResponder([&](const QString&, const QString& text) {
+        shown << text;
+        // A report that comes while a box shows waits for it too, rather than open one on top.
+        if (text == QStringLiteral("first"))
+            ShowWhenNoHandlerRuns([] { return std::optional<QString>(QStringLiteral("third")); });
+    });
+    // None running: shown at once.
+    ShowWhenNoHandlerRuns([] { return std::optional<QString>(QStringLiteral("first")); });
+    QCOMPARE(shown, (QStringList { QStringLiteral("first"), QStringLiteral("third") }));
+
+    // One that comes in the middle of a handler's steps (inside an alert of it) is shown after
+    // the outermost handler and its own error, if it still stands then.
+    shown.clear();
+    bool stands = true;
+    RunHandler([&] {
+        RunHandler([&] {
+            ShowWhenNoHandlerRuns([&] {
+                return stands ? std::optional<QString>(QStringLiteral("late")) : std::nullopt;
+            });
+            ShowWhenNoHandlerRuns([] { return std::optional<QString>(QStringLiteral("second")); });
+            QCOMPARE(shown, QStringList {});
+        });
+        QCOMPARE(shown, QStringList {});
+        throw AppError(QStringLiteral("the handler's own"));
+    });
+    QCOMPARE(shown,
+        (QStringList { QStringLiteral("the handler's own"), QStringLiteral("late"),
+            QStringLiteral("second") }));
+
+    // One that no longer stands when its turn comes is not shown.
+    shown.clear();
+    RunHandler([&] {
+        ShowWhenNoHandlerRuns(
+            [&] { return stands ? std::optional<QString>(QStringLiteral("late")) : std::nullopt; });
+        stands = false;
+    });
+    QCOMPARE(shown, QStringList {});
 }
 
 void TestPlatform::afterFirstFrameRunsOnceWhenShown()
