@@ -41,14 +41,22 @@ bool entryAt(const QString& path, struct stat& entry)
     return ::lstat(native(path).constData(), &entry) == 0;
 }
 
-/// A regular file of the user's own (no link): the only kind of side file acted on.
+/// A regular file (no link) of the user's own, or of the owner of the folder it lies in: the only
+/// kind of side file acted on. A disk without owners (FAT, exFAT) shows every file as the owner
+/// its mount gives, which need not be the user, and the folder the same; in a shared folder a
+/// neighbour's file is neither the user's nor the folder owner's.
 bool ownFile(const QString& path)
 {
     struct stat entry
     {
     };
-    return !path.isEmpty() && entryAt(path, entry) && S_ISREG(entry.st_mode)
-        && entry.st_uid == ::geteuid();
+    if (path.isEmpty() || !entryAt(path, entry) || !S_ISREG(entry.st_mode))
+        return false;
+    struct stat folder
+    {
+    };
+    return entry.st_uid == ::geteuid()
+        || (entryAt(folderOf(path), folder) && entry.st_uid == folder.st_uid);
 }
 
 void removeOwnFile(const QString& path)

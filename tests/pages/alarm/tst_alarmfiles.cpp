@@ -143,6 +143,8 @@ private Q_SLOTS:
     void writeFailureLeavesTheOldFiles();
     void interruptedSaveLeavesOldOrNewFiles_data();
     void interruptedSaveLeavesOldOrNewFiles();
+    void cutShortWhereTheDiskGivesFilesAnotherOwner_data();
+    void cutShortWhereTheDiskGivesFilesAnotherOwner();
     void noFileEverHasASecondName();
     void folderWhereOnlyTheThreeFilesMayBeWritten();
     void replacingKeepsLinksAndModesWithinTheUmask();
@@ -581,6 +583,43 @@ void TestAlarmFiles::interruptedSaveLeavesOldOrNewFiles()
     QCOMPARE(errorOf([&] { store.SaveAlarmFiles(); }), QString());
     for (const QString& name : kFiles)
         QCOMPARE(AlarmFiles::DecodeLines(contents(name)).size(), 5);
+}
+
+void TestAlarmFiles::cutShortWhereTheDiskGivesFilesAnotherOwner_data()
+{
+    using Step = AlarmFileSave::SaveStep;
+    QTest::addColumn<SavePoint>("point");
+    QTest::addColumn<bool>("newFiles");
+    QTest::newRow("the messages renamed") << SavePoint { Step::Renamed, 0, 0 } << false;
+    QTest::newRow("committed") << SavePoint { Step::Committed, 0, 0 } << true;
+}
+
+void TestAlarmFiles::cutShortWhereTheDiskGivesFilesAnotherOwner()
+{
+    QFETCH(SavePoint, point);
+    QFETCH(bool, newFiles);
+    // A FAT stick mounted for another user, or with no uid= at all, shows every file and folder
+    // as that user's, the side files of a save of this user's included.
+    AlarmStore store;
+    saveOldAlarms(store);
+    const QStringList oldMessages = store.AlarmMessages();
+    AlarmStore fresh;
+    FillInterruptedSave(fresh);
+    const ChildRun child = RunSaveChild({ QString::number(int(point.step)),
+        QString::number(point.index), QString::number(point.bytes) });
+    QCOMPARE(child.signal, SIGKILL);
+    const QStringList entries = allEntries() << QStringLiteral(".");
+    for (const QString& name : entries) {
+        if (::lchown(QFile::encodeName(name).constData(), kNobody, kNobody) != 0)
+            QSKIP("giving the files to another user needs root");
+    }
+    AlarmStore loaded;
+    QCOMPARE(errorOf([&] { loaded.LoadAlarmFiles(); }), QString());
+    QCOMPARE(loaded.AlarmMessages(), newFiles ? fresh.AlarmMessages() : oldMessages);
+    QCOMPARE(loaded.AlarmTimes(), newFiles ? fresh.AlarmTimes() : store.AlarmTimes());
+    QCOMPARE(allEntries(),
+        (QStringList { AlarmFiles::MessagesFile, AlarmFiles::KindsFile, AlarmFiles::TimesFile }));
+    QCOMPARE(::lchown(".", 0, 0), 0);
 }
 
 void TestAlarmFiles::noFileEverHasASecondName()
