@@ -598,6 +598,8 @@ void TestAlarmFiles::cutShortWhereTheDiskGivesFilesAnotherOwner()
 {
     QFETCH(SavePoint, point);
     QFETCH(bool, newFiles);
+    if (!diskHasLinksAndModes())
+        QSKIP("this disk has no owners to give the files to");
     // A FAT stick mounted for another user, or with no uid= at all, shows every file and folder
     // as that user's, the side files of a save of this user's included.
     AlarmStore store;
