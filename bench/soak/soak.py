@@ -636,13 +636,16 @@ class Soak:
         actions = {a["message"]: a["action"] for a in self.alarms}
         ring["action"] = actions.get(ring["message"], "ok")
         snooze = ring["action"] == "snooze"
+        # Taken before the action goes out: the program may hear it, and take its own time,
+        # before this process runs again to look at the clock.
+        sent_wall = time.time()
         self.service.invoke(ring["id"], ring["action"])
         ring["ack_mono"] = time.monotonic()
         ring["ack_wall"] = time.time()
         if snooze:
-            # The program adds five minutes to the time it hears the action; the text keeps whole
-            # seconds.
-            ring["snooze_due_wall"] = math.floor(ring["ack_wall"]) + SNOOZE_S
+            # The program adds five minutes to the time it hears the action, no earlier than it
+            # was sent; the text keeps whole seconds.
+            ring["snooze_due_wall"] = math.floor(sent_wall) + SNOOZE_S
 
     # -- the end -----------------------------------------------------------------------------
     def finish(self):
